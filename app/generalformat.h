@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The general number format: 15 significant digits, positional form for decimal
+// exponents -3..15 and exponent form ("1.5E-5") otherwise.
+std::u32string FormatGeneral(long double value, char32_t decimalSeparator);
+
+// A read-out box shows five characters: the text cut to its first five, or padded
+// with blanks to five.
+std::u32string FitReadout(const std::u32string& text);
+
+// Messages end with a full stop unless their last character is "." or one below it.
+std::string WithFullStop(const std::string& message);

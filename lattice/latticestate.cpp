@@ -1,0 +1,7 @@
+#include "latticestate.h"
+
+TLatticeState& ProgramLattice() {
+    // Static storage: zero-initialised, allocated once, never moved.
+    static TLatticeState state;
+    return state;
+}

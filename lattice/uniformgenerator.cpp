@@ -1,0 +1,15 @@
+#include "uniformgenerator.h"
+
+#include <chrono>
+
+TUniformGenerator& ProgramGenerator() {
+    static TUniformGenerator generator;
+    return generator;
+}
+
+std::uint32_t MillisecondsOfDayUtc() {
+    using namespace std::chrono;
+    const auto now = floor<milliseconds>(system_clock::now());
+    const auto sinceMidnight = now - floor<days>(now);
+    return static_cast<std::uint32_t>(sinceMidnight.count());
+}

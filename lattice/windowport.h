@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The parameter boxes the commands read.
+enum class TEditBox { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit10 };
+
+// The read-out boxes the commands write.
+enum class TReadoutBox {
+    MaskEdit1,
+    MaskEdit2,
+    MaskEdit3,
+    MaskEdit4,
+    MaskEdit5,
+    MaskEdit6,
+    MaskEdit7,
+    MaskEdit8,
+    MaskEdit10,
+};
+
+// The five panel shapes: LEE, H_max, energy, H_min and the hysteresis plot.
+enum class TPanelShape { Shape1, Shape2, Shape3, Shape4, Shape22 };
+
+// The four lattice map panels on which a site's cell can be painted.
+enum class TMapPanel { Lee, Energy, HMin, HMax };
+
+enum class TCellColour { White, Red, Black, Yellow };
+
+enum class TSweepBranch { Descending, Ascending };
+
+// Only the upper-left 70 x 70 sites of a lattice have a cell on a map panel.
+inline constexpr int PaintedSites = 70;
+
+// Everything the commands need from the window, and nothing more. The real window
+// implements it; tests implement it with a recording fake. Every operation runs on
+// the one user-interface thread, inside a command.
+class TWindowPort {
+public:
+    virtual ~TWindowPort() = default;
+
+    // Converts the box's text at extended precision; throws CommandError
+    // "'<text>' is not a valid floating point value".
+    virtual long double ReadReal(TEditBox box) = 0;
+    // Converts the box's text to a 32-bit integer; throws CommandError
+    // "'<text>' is not a valid integer value".
+    virtual std::int32_t ReadInteger(TEditBox box) = 0;
+    // The box's whole text, UTF-8, for messages about its value.
+    virtual std::string BoxText(TEditBox box) = 0;
+
+    // Writes the value in the general number format, fitted to five characters.
+    virtual void WriteResult(TReadoutBox box, long double value) = 0;
+    // Makes the shape repaint its plain border and face, wiping what was drawn on it.
+    virtual void ClearPanel(TPanelShape shape) = 0;
+    // Fills the cell of site (i, j); does nothing when i or j exceeds 70.
+    virtual void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) = 0;
+
+    // Reads Edit4 and Edit10 and draws the plot frame for those limits; may throw
+    // the floating-point errors of its divisions.
+    virtual void DrawLoopFrame() = 0;
+    virtual void PlotLoopPoint(double h, double m) = 0;
+    virtual void SetProgressRange(int minimum, int maximum) = 0;
+    // Moves the progress bar for the field h after the step's change; may throw
+    // "Floating point division by zero".
+    virtual void SetSweepProgress(TSweepBranch branch, double h) = 0;
+};
