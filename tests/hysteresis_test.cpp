@@ -266,3 +266,37 @@ TEST(HysteresisCommand, SingleSiteEvaluationMatchesTheWholeMap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HysteresisCommand, PlotFailuresStopTheRunWhereTheyArise) {
+    // The frame's divisions fail before the initial pass.
+    for (const auto& [h0, hmin] : {std::pair{"-0.5", "-3"}, {"3", "0.5"}}) {
+        TRun run(h0, hmin, "300", 3);
+        MakeWorkedExampleLattice(*run.State);
+        run.State->LocalField(1, 1) = 42.0;
+        EXPECT_EQ(run.Run(), "Floating point division by zero");
+        EXPECT_EQ(run.State->LocalField(1, 1), 42.0);
+    }
+    // H0 + abs(Hmin) = 0: the first progress update divides by zero after one point.
+    TRun run("-2", "-2", "10", 3);
+    MakeWorkedExampleLattice(*run.State);
+    EXPECT_EQ(run.Run(), "Floating point division by zero");
+    EXPECT_EQ(run.Window.Points.size(), 1u);
+    EXPECT_EQ(run.Window.Count("WriteResult MaskEdit1 -2   "), 1);
+}
+
+TEST(HysteresisCommand, ProgressRunsFromZeroToOneHundred) {
+    TRun run("3", "-3", "300", 2);
+    ASSERT_EQ(run.Run(), "");
+    const auto& progress = run.Window.ProgressValues;
+    ASSERT_EQ(progress.size(), 302u);
+    EXPECT_EQ(progress[0], 0);
+    EXPECT_EQ(progress[1], 1);
+    EXPECT_EQ(progress[150], 50);
+    EXPECT_EQ(progress[151], 50);
+    EXPECT_EQ(progress[152], 51);
+    EXPECT_EQ(progress[301], 100);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "checkedarith.h"
 #include "generalformat.h"
+#include "loopplotgeometry.h"
 #include "textconversion.h"
 
 namespace {
@@ -71,6 +72,13 @@ TRecordingWindow::TRecordingWindow() {
     Texts = {{TEditBox::Edit1, U"0.04"}, {TEditBox::Edit2, U"2"},  {TEditBox::Edit3, U"10"},
              {TEditBox::Edit4, U"3"},    {TEditBox::Edit5, U"20"}, {TEditBox::Edit6, U"300"},
              {TEditBox::Edit10, U"-3"}};
+    // The plot's own arithmetic, so that its errors and progress values are real.
+    OnFrame = [this](long double h0, long double hmin) {
+        Scale = TLoopPlotScale::Compute(h0, hmin);
+    };
+    Progress = [this](TSweepBranch branch, double h) {
+        return SweepProgressValue(Scale->H0, Scale->Hmin, branch, h);
+    };
 }
 
 void TRecordingWindow::SetText(TEditBox box, const std::string& utf8) { Texts[box] = FromUtf8(utf8); }

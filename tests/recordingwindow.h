@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loopplotgeometry.h"
 #include "windowport.h"
 
 // A window for the commands that remembers everything they did: the calls in order
@@ -44,6 +45,7 @@ public:
     // command just as in the window.
     std::function<void(long double h0, long double hmin)> OnFrame;
     std::function<int(TSweepBranch, double)> Progress;
+    std::optional<TLoopPlotScale> Scale;
 
     void SetText(TEditBox box, const std::string& utf8);
     std::optional<TCellColour> Cell(TMapPanel panel, int i, int j) const;
