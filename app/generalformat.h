@@ -10,5 +10,5 @@ std::u32string FormatGeneral(long double value, char32_t decimalSeparator);
 // with blanks to five.
 std::u32string FitReadout(const std::u32string& text);
 
-// Messages end with a full stop unless their last character is "." or one below it.
+// Appends a full stop when the message's last character has a code above that of ".".
 std::string WithFullStop(const std::string& message);

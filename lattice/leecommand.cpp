@@ -1,0 +1,86 @@
+#include <memory>
+
+#include "boundarycopy.h"
+#include "checkedarith.h"
+#include "commands.h"
+#include "latticesize.h"
+#include "neighboursum.h"
+
+namespace {
+
+void ZeroBlock(TSiteMap& map, int n) {
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            map(i, j) = 0.0;
+        }
+    }
+}
+
+bool IsPainted(int i, int j) { return i <= PaintedSites && j <= PaintedSites; }
+
+}  // namespace
+
+void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator& generator,
+                   std::uint32_t clockSeed) {
+    state.LatticeSize = 0;
+    state.EnhancedCount = 0;
+
+    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
+                                   window.BoxText(TEditBox::Edit5));
+    state.LatticeSize = n;
+
+    window.ClearPanel(TPanelShape::Shape1);
+    window.ClearPanel(TPanelShape::Shape3);
+
+    for (TSiteMap* map : {&state.Exchange, &state.ExchangeEnergy, &state.ExchangeField,
+                          &state.PrevLocalField, &state.LocalField}) {
+        ZeroBlock(*map, n);
+    }
+
+    generator.Seed(clockSeed);
+
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            state.Spin(i, j) = 1.0;
+        }
+    }
+
+    // One uniform number per generated site; row N and column N repeat row 1 and
+    // column 1, so the exchange constants derived from them do too.
+    const auto uniform = std::make_unique<TSiteMap>();
+    FillWithBoundaryCopy(*uniform, n, [&](int, int) { return generator.NextUniform(); });
+
+    const double dilution = StoreDouble(window.ReadReal(TEditBox::Edit1));
+
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            TCellColour colour = TCellColour::White;
+            if ((*uniform)(i, j) < dilution) {
+                // The enhancement constant is read only where a site is enhanced.
+                state.Exchange(i, j) = StoreDouble(window.ReadReal(TEditBox::Edit3));
+                ++state.EnhancedCount;
+                colour = TCellColour::Red;
+            } else {
+                state.Exchange(i, j) = 1.0;
+            }
+            if (IsPainted(i, j)) {
+                window.PaintCell(TMapPanel::Lee, i, j, colour);
+            }
+        }
+    }
+
+    window.WriteResult(TReadoutBox::MaskEdit10,
+                       CheckedDivide(static_cast<long double>(state.EnhancedCount),
+                                     static_cast<long double>(n * n)));
+
+    EvaluateExchangeEnergy(state, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            if (IsPainted(i, j)) {
+                window.PaintCell(TMapPanel::Energy, i, j,
+                                 state.ExchangeEnergy(i, j) > 4.0 ? TCellColour::Black
+                                                                  : TCellColour::Yellow);
+            }
+        }
+    }
+}

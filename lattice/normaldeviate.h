@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cmath>
+
+#include "uniformgenerator.h"
+
+// Marsaglia's polar method, one deviate per call: the partner deviate built from v is
+// dropped. A pair with s = 0 (both numbers exactly 0.5) is rejected like s >= 1, since
+// ln(0) / 0 has no value. Evaluated at extended precision.
+inline long double NormalDeviate(TUniformGenerator& generator, long double mean,
+                                 long double standardDeviation) {
+    long double u = 0.0L;
+    long double s = 0.0L;
+    do {
+        u = 2.0L * generator.NextUniform() - 1.0L;
+        const long double v = 2.0L * generator.NextUniform() - 1.0L;
+        s = u * u + v * v;
+    } while (s >= 1.0L || s == 0.0L);
+    return u * std::sqrt(-2.0L * std::log(s) / s) * standardDeviation + mean;
+}

@@ -1,0 +1,22 @@
+#include "boundarycopy.h"
+#include "checkedarith.h"
+#include "commands.h"
+#include "normaldeviate.h"
+
+void RunQrfCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator& generator) {
+    window.ClearPanel(TPanelShape::Shape2);
+
+    // The size of the last exchange command; 0 or less leaves nothing to fill.
+    const int n = state.LatticeSize;
+
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            state.RandomField(i, j) = 0.0;
+        }
+    }
+
+    FillWithBoundaryCopy(state.RandomField, n, [&](int, int) {
+        const long double standardDeviation = window.ReadReal(TEditBox::Edit2);
+        return StoreDouble(NormalDeviate(generator, 0.0L, standardDeviation));
+    });
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+#include "latticefixture.h"
+#include "recordingwindow.h"
+
+// Whole sessions (exchange constants, random fields, one run) from fixed seeds, pinned
+// bit for bit. Any change to the arithmetic or the order of operations, however
+// small, changes a digest here; a deliberate change must re-pin them knowingly.
+
+namespace {
+
+class TDigest {
+public:
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t k = 0; k < size; ++k) {
+            Hash = (Hash ^ bytes[k]) * 0x100000001b3ULL;
+        }
+    }
+    void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
+    void Add(double value) { Add(&value, sizeof value); }
+    void AddBlock(const TSiteMap& map, int n) {
+        for (int i = 1; i <= n; ++i) Add(&map.Values[TSiteMap::Index(i, 1)], sizeof(double) * n);
+    }
+    std::string Hex() const {
+        char text[20];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Hash));
+        return text;
+    }
+
+private:
+    std::uint64_t Hash = 0xcbf29ce484222325ULL;
+};
+
+struct TGoldenCase {
+    std::uint32_t Seed;
+    int N;
+    const char* Dilution;
+    const char* Enhancement;
+    const char* Deviation;
+    const char* H0;
+    const char* Hmin;
+    const char* Steps;
+    const char* Digest;
+};
+
+std::string RunSession(const TGoldenCase& c, TRecordingWindow& window) {
+    auto state = FreshLattice();
+    TUniformGenerator generator;
+    window.LogCells = c.N <= 20;
+    window.SetText(TEditBox::Edit5, std::to_string(c.N));
+    window.SetText(TEditBox::Edit1, c.Dilution);
+    window.SetText(TEditBox::Edit3, c.Enhancement);
+    window.SetText(TEditBox::Edit2, c.Deviation);
+    window.SetText(TEditBox::Edit4, c.H0);
+    window.SetText(TEditBox::Edit10, c.Hmin);
+    window.SetText(TEditBox::Edit6, c.Steps);
+    RunLeeCommand(*state, window, generator, c.Seed);
+    RunQrfCommand(*state, window, generator);
+    RunHysteresisCommand(*state, window);
+
+    TDigest digest;
+    for (const std::string& entry : window.Log) digest.Add(entry);
+    for (const auto& point : window.Points) {
+        digest.Add(point.H);
+        digest.Add(point.M);
+    }
+    digest.Add(window.ProgressValues.data(), window.ProgressValues.size() * sizeof(int));
+    for (const auto& [box, value] : window.Written) digest.Add(&value, 10);
+    for (const auto& panel : window.Cells) {
+        for (const auto& column : panel) {
+            for (const auto& cell : column) {
+                const int colour = cell ? static_cast<int>(*cell) : -1;
+                digest.Add(&colour, sizeof colour);
+            }
+        }
+    }
+    for (const TSiteMap* map : {&state->Exchange, &state->ExchangeEnergy, &state->RandomField,
+                                &state->PrevLocalField, &state->LocalField, &state->Spin}) {
+        digest.AddBlock(*map, c.N);
+    }
+    for (double scalar : {state->AppliedField, state->MinMagnetization, state->MaxMagnetization,
+                          state->CoerciveFieldDown, state->CoerciveFieldUp}) {
+        digest.Add(scalar);
+    }
+    return digest.Hex();
+}
+
+TEST(GoldenSessions, ReproduceBitForBit) {
+    const TGoldenCase cases[] = {
+        {1, 20, "0.04", "10", "2", "3", "-3", "300", "583ccb4e45c94a89"},
+        {2, 71, "0.2", "0.3", "1.5", "2.5", "-3.5", "137", "2f1e927264179188"},
+        {3, 300, "0.04", "10", "2", "3", "-3", "300", "91c9164e9dfcae15"},
+    };
+    for (const TGoldenCase& c : cases) {
+        TRecordingWindow window;
+        EXPECT_EQ(RunSession(c, window), c.Digest) << "N = " << c.N;
+        ASSERT_FALSE(window.Points.empty());
+        std::printf("N = %d: %s %s %s %s\n", c.N, window.Shown[TReadoutBox::MaskEdit3].c_str(),
+                    window.Shown[TReadoutBox::MaskEdit4].c_str(),
+                    window.Shown[TReadoutBox::MaskEdit6].c_str(),
+                    window.Shown[TReadoutBox::MaskEdit7].c_str());
+    }
+}
+
+}  // namespace
