@@ -356,6 +356,46 @@ private slots:
         QCOMPARE(Errors, QStringList{"'abc' is not a valid integer value."});
     }
 
+    void exchangeCommandDrawsFromTheClockSeed() {
+        Form->Button1->click();
+        QVERIFY(Errors.isEmpty());
+        const QImage first = Form->Surface().copy();
+        const QString ratio = Form->MaskEdit10->text();
+        QVERIFY(ratio.startsWith("0.0"));
+        // N = 20: cells in columns 25..105 only, the rest of the LEE panel stays white.
+        QVERIFY(AreaHas(*Form, 106, 308, 21, 307, White));
+        QVERIFY(!AreaHas(*Form, 25, 105, 24, 104, White));
+
+        Form->Button1->click();
+        QCOMPARE(Form->Surface(), first);
+        QCOMPARE(Form->MaskEdit10->text(), ratio);
+
+        Form->SeedClock = [] { return 54321u; };
+        Form->Button1->click();
+        QVERIFY(Form->Surface() != first);
+    }
+
+    void runPlotsTheLoopAndWritesItsFigures() {
+        Form->Button1->click();
+        Form->Button2->click();
+        QVERIFY(ShowsPlainPanel(*Form, Shape2Pixels));
+        Form->Button3->click();
+        QVERIFY(Errors.isEmpty());
+        QCOMPARE(Form->ProgressBar1->value(), 100);
+        QCOMPARE(Form->MaskEdit1->text(), QStringLiteral("3    "));
+        QVERIFY(!ShowsPlainPanel(*Form, Shape22Pixels));
+        QVERIFY(!ShowsPlainPanel(*Form, Shape4Pixels));
+        QVERIFY(!ShowsPlainPanel(*Form, Shape2Pixels));
+        // The point (3, 1) of the loop's ends.
+        QCOMPARE(PixelAt(*Form, 904, 367), Black);
+    }
+
+    void runStopsWithTheTextOfABadBox() {
+        Form->Edit6->setText("300 ");
+        Form->Button3->click();
+        QCOMPARE(Errors, QStringList{"'300 ' is not a valid integer value."});
+    }
+
     void readoutTypingKeepsFiveAllowedCharacters() {
         Form->MaskEdit3->clear();
         QTest::keyClicks(Form->MaskEdit3, "12a+-6");
