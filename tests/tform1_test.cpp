@@ -425,6 +425,20 @@ private slots:
         QCOMPARE(Errors, QStringList{"'0.04' is not a valid floating point value."});
     }
 
+    // Run once as it is and once under a German locale (see the test registration).
+    void separatorFollowsTheSystemLocale() {
+        const QString system = QLocale::system().decimalPoint();
+        QEvent localeChange(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(Form.get(), &localeChange);
+        QCOMPARE(Form->DecimalSeparator(), system.isEmpty() ? U'.' : system.toStdU32String()[0]);
+        Form->Button1->click();
+        if (system == ",") {
+            QCOMPARE(Errors, QStringList{"'0.04' is not a valid floating point value."});
+        } else {
+            QVERIFY(Errors.isEmpty());
+        }
+    }
+
     void boxesAreReadAsTyped() {
         Form->Edit6->setText("$14");
         QCOMPARE(Form->ReadInteger(TEditBox::Edit6), 20);
