@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -77,6 +78,29 @@ void SetRoleColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     widget->setPalette(palette);
 }
 
+bool IsReadoutCharacter(const QString& typed) {
+    static const QRegularExpression allowed(QStringLiteral("^[0-9 +\\-]$"));
+    return allowed.match(typed).hasMatch();
+}
+
+// A full read-out box takes a typed character in place of the one after the cursor,
+// as the blanks of its five places are only placeholders.
+class TOverwriteTyping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && event->type() == QEvent::KeyPress && !box->hasSelectedText() &&
+            box->text().size() >= box->maxLength() && box->cursorPosition() < box->maxLength() &&
+            IsReadoutCharacter(static_cast<QKeyEvent*>(event)->text())) {
+            box->setSelection(box->cursorPosition(), 1);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QLineEdit* MakeEdit(QWidget* parent, int x, int y, const QString& text) {
     auto* box = new QLineEdit(text, parent);
     box->setGeometry(QRect(QPoint(x, y), BoxSize));
@@ -90,6 +114,7 @@ QLineEdit* MakeReadout(QWidget* parent, int x, int y) {
     box->setMaxLength(5);
     box->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 +\\-]{0,5}")), box));
+    box->installEventFilter(new TOverwriteTyping(box));
     return box;
 }
 

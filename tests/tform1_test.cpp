@@ -397,12 +397,22 @@ private slots:
     }
 
     void readoutTypingKeepsFiveAllowedCharacters() {
-        Form->MaskEdit3->clear();
-        QTest::keyClicks(Form->MaskEdit3, "12a+-6");
-        QCOMPARE(Form->MaskEdit3->text(), QStringLiteral("12+-6"));
-        Form->MaskEdit4->clear();
-        QTest::keyClicks(Form->MaskEdit4, "E.5 x");
-        QCOMPARE(Form->MaskEdit4->text(), QStringLiteral("5 "));
+        struct Typing {
+            QString Before;
+            int Cursor;
+            QString Keys;
+            QString After;
+        };
+        const QString blanks(5, QLatin1Char(' '));
+        for (const Typing& t :
+             {Typing{"", 0, "12a+-6", "12+-6"}, Typing{"", 0, "E.5 x", "5 "},
+              Typing{blanks, 0, "12a+-6", "12+-6"}, Typing{blanks, 2, "-7", "  -7 "},
+              Typing{"0.042", 5, "9", "0.042"}, Typing{"1E-5 ", 1, "3", "13-5 "}}) {
+            Form->MaskEdit3->setText(t.Before);
+            Form->MaskEdit3->setCursorPosition(t.Cursor);
+            QTest::keyClicks(Form->MaskEdit3, t.Keys);
+            QCOMPARE(Form->MaskEdit3->text(), t.After);
+        }
     }
 
     void readoutShowsProgramTextAsItIs() {
