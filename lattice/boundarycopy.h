@@ -18,14 +18,22 @@ enum class TBoundaryCase {
 };
 
 constexpr TBoundaryCase ClassifySite(int i, int j, int n) {
-    if (i == 1 && j == 1) return TBoundaryCase::Corner;
-    if (i == n && j == 1) return TBoundaryCase::LastRowFirst;
-    if (i == n && j == n) return TBoundaryCase::LastCorner;
-    if (i == 1 && j == n) return TBoundaryCase::FirstRowLast;
-    if (i == 1) return TBoundaryCase::FirstRow;
-    if (i == n) return TBoundaryCase::LastRow;
-    if (j == 1) return TBoundaryCase::FirstColumn;
-    if (j == n) return TBoundaryCase::LastColumn;
+    if (i == 1 && j == 1)
+        return TBoundaryCase::Corner;
+    if (i == n && j == 1)
+        return TBoundaryCase::LastRowFirst;
+    if (i == n && j == n)
+        return TBoundaryCase::LastCorner;
+    if (i == 1 && j == n)
+        return TBoundaryCase::FirstRowLast;
+    if (i == 1)
+        return TBoundaryCase::FirstRow;
+    if (i == n)
+        return TBoundaryCase::LastRow;
+    if (j == 1)
+        return TBoundaryCase::FirstColumn;
+    if (j == n)
+        return TBoundaryCase::LastColumn;
     return TBoundaryCase::Interior;
 }
 

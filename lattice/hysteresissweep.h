@@ -21,8 +21,12 @@ namespace hysteresis_detail {
 
 // Sign tests of a product of two doubles without forming it: negative means both
 // nonzero and of opposite sign, positive both nonzero and of the same sign.
-inline bool ProductNegative(double a, double b) { return (a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0); }
-inline bool ProductPositive(double a, double b) { return (a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0); }
+inline bool ProductNegative(double a, double b) {
+    return (a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0);
+}
+inline bool ProductPositive(double a, double b) {
+    return (a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0);
+}
 
 template <typename FieldRule>
 void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, int n, double h,
@@ -35,7 +39,8 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
             double& prev = s.PrevLocalField(i, j);
             double& local = s.LocalField(i, j);
             // Going down a zero product keeps the spin; going up it reverses it.
-            const bool flip = descending ? ProductNegative(prev, local) : !ProductPositive(prev, local);
+            const bool flip =
+                descending ? ProductNegative(prev, local) : !ProductPositive(prev, local);
             if (flip) {
                 spin = -spin;
             }
@@ -53,14 +58,17 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
     }
 }
 
+// Spins are +1, -1 or 0, so every partial sum is a whole number far inside the
+// double range: adding them as integers gives the same sum as adding doubles.
 inline double SpinSum(const TLatticeState& s, int n) {
-    double sum = 0.0;
+    long sum = 0;
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            sum = StoreDouble(static_cast<long double>(sum) + s.Spin(i, j));
+        const double* row = &s.Spin.Values[TSiteMap::Index(i, 1)];
+        for (int j = 0; j < n; ++j) {
+            sum += static_cast<int>(row[j]);
         }
     }
-    return sum;
+    return static_cast<double>(sum);
 }
 
 inline std::int32_t CountSpins(const TLatticeState& s, int n, double value) {
@@ -100,8 +108,8 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
     const std::int32_t stepCount = window.ReadInteger(TEditBox::Edit6);
     const long double h0Again = window.ReadReal(TEditBox::Edit4);
     const long double hmin = window.ReadReal(TEditBox::Edit10);
-    const double fieldStep = StoreDouble(CheckedDivide(
-        std::fabs(h0Again) + std::fabs(hmin), static_cast<long double>(stepCount) * 0.5L));
+    const double fieldStep = StoreDouble(CheckedDivide(std::fabs(h0Again) + std::fabs(hmin),
+                                                       static_cast<long double>(stepCount) * 0.5L));
     // A step that rounds to zero would repeat the same field for ever.
     if (fieldStep == 0.0) {
         throw CommandError(ZeroFieldStepMessage);
@@ -115,8 +123,8 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             const double field = fieldRule(s, i, j, n);
-            const double local = StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) +
-                                             s.AppliedField);
+            const double local =
+                StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) + s.AppliedField);
             s.PrevLocalField(i, j) = local;
             s.LocalField(i, j) = local;
         }

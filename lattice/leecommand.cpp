@@ -16,7 +16,9 @@ void ZeroBlock(TSiteMap& map, int n) {
     }
 }
 
-bool IsPainted(int i, int j) { return i <= PaintedSites && j <= PaintedSites; }
+bool IsPainted(int i, int j) {
+    return i <= PaintedSites && j <= PaintedSites;
+}
 
 }  // namespace
 
@@ -25,8 +27,8 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     state.LatticeSize = 0;
     state.EnhancedCount = 0;
 
-    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
-                                   window.BoxText(TEditBox::Edit5));
+    const int n =
+        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5));
     state.LatticeSize = n;
 
     window.ClearPanel(TPanelShape::Shape1);
@@ -77,9 +79,9 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             if (IsPainted(i, j)) {
-                window.PaintCell(TMapPanel::Energy, i, j,
-                                 state.ExchangeEnergy(i, j) > 4.0 ? TCellColour::Black
-                                                                  : TCellColour::Yellow);
+                window.PaintCell(
+                    TMapPanel::Energy, i, j,
+                    state.ExchangeEnergy(i, j) > 4.0 ? TCellColour::Black : TCellColour::Yellow);
             }
         }
     }

@@ -25,7 +25,8 @@ public:
     void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
     void Add(double value) { Add(&value, sizeof value); }
     void AddBlock(const TSiteMap& map, int n) {
-        for (int i = 1; i <= n; ++i) Add(&map.Values[TSiteMap::Index(i, 1)], sizeof(double) * n);
+        for (int i = 1; i <= n; ++i)
+            Add(&map.Values[TSiteMap::Index(i, 1)], sizeof(double) * n);
     }
     std::string Hex() const {
         char text[20];
@@ -65,13 +66,15 @@ std::string RunSession(const TGoldenCase& c, TRecordingWindow& window) {
     RunHysteresisCommand(*state, window);
 
     TDigest digest;
-    for (const std::string& entry : window.Log) digest.Add(entry);
+    for (const std::string& entry : window.Log)
+        digest.Add(entry);
     for (const auto& point : window.Points) {
         digest.Add(point.H);
         digest.Add(point.M);
     }
     digest.Add(window.ProgressValues.data(), window.ProgressValues.size() * sizeof(int));
-    for (const auto& [box, value] : window.Written) digest.Add(&value, 10);
+    for (const auto& [box, value] : window.Written)
+        digest.Add(&value, 10);
     for (const auto& panel : window.Cells) {
         for (const auto& column : panel) {
             for (const auto& cell : column) {

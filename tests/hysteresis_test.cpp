@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands.h"
+#include "exactsums.h"
 #include "hysteresissweep.h"
 #include "latticefixture.h"
 #include "recordingwindow.h"
@@ -20,11 +21,14 @@ struct TRun {
         Window.SetText(TEditBox::Edit6, steps);
         Window.SetText(TEditBox::Edit5, std::to_string(n));
     }
-    std::string Run() { return ErrorOf([&] { RunHysteresisCommand(*State, Window); }); }
+    std::string Run() {
+        return ErrorOf([&] { RunHysteresisCommand(*State, Window); });
+    }
     std::vector<std::string> Writes() const {
         std::vector<std::string> writes;
         for (const std::string& entry : Window.Log) {
-            if (entry.rfind("WriteResult", 0) == 0) writes.push_back(entry.substr(12));
+            if (entry.rfind("WriteResult", 0) == 0)
+                writes.push_back(entry.substr(12));
         }
         return writes;
     }
@@ -114,7 +118,8 @@ TEST(HysteresisCommand, BothBoundsAreInclusive) {
     TRun run("2", "-2", "4", 2);
     ASSERT_EQ(run.Run(), "");
     std::vector<double> fields;
-    for (const auto& point : run.Window.Points) fields.push_back(point.H);
+    for (const auto& point : run.Window.Points)
+        fields.push_back(point.H);
     EXPECT_EQ(fields, (std::vector<double>{2, 0, -2, -4, -2, 0, 2, 4}));
 }
 
@@ -125,8 +130,8 @@ TEST(HysteresisCommand, NoStepsWhenTheStepIsNegativeOrTheLimitsAreCrossed) {
         run.State->Spin(2, 2) = -1.0;
         ASSERT_EQ(run.Run(), "");
         EXPECT_TRUE(run.Window.Points.empty());
-        EXPECT_EQ(run.Writes(),
-                  (std::vector<std::string>{"MaskEdit7 0.937", "MaskEdit8 0.062", "MaskEdit6 1    "}));
+        EXPECT_EQ(run.Writes(), (std::vector<std::string>{"MaskEdit7 0.937", "MaskEdit8 0.062",
+                                                          "MaskEdit6 1    "}));
         EXPECT_EQ(run.State->Spin(2, 2), 1.0);
     }
 }
@@ -144,7 +149,8 @@ TEST(HysteresisCommand, ExactZeroMagnetizationIsNoSignChange) {
     run.State->CoerciveFieldUp = 5.0;
     ASSERT_EQ(run.Run(), "");
     std::vector<double> magnetizations;
-    for (const auto& point : run.Window.Points) magnetizations.push_back(point.M);
+    for (const auto& point : run.Window.Points)
+        magnetizations.push_back(point.M);
     EXPECT_EQ(magnetizations, (std::vector<double>{1, 1, 1, 0, -1, -1, -1, -1, -1, 0, 1, 1}));
     EXPECT_EQ(run.State->CoerciveFieldDown, 7.0);
     EXPECT_EQ(run.State->CoerciveFieldUp, 5.0);
@@ -155,13 +161,15 @@ TEST(HysteresisCommand, BeforeAnyExchangeCommandEveryMagnetizationIsZero) {
     TRun run("3", "-3", "30", 5);
     ASSERT_EQ(run.Run(), "");
     ASSERT_FALSE(run.Window.Points.empty());
-    for (const auto& point : run.Window.Points) EXPECT_EQ(point.M, 0.0);
+    for (const auto& point : run.Window.Points)
+        EXPECT_EQ(point.M, 0.0);
     EXPECT_EQ(run.Window.CellPaints, 0);
     EXPECT_EQ(run.Window.Shown.count(TReadoutBox::MaskEdit5), 0u);  // never above 0.5
     EXPECT_EQ(run.Window.Shown[TReadoutBox::MaskEdit7], "0    ");
     EXPECT_EQ(run.Window.Shown[TReadoutBox::MaskEdit6], "1    ");
     for (int i = 1; i <= 5; ++i) {
-        for (int j = 1; j <= 5; ++j) EXPECT_EQ(run.State->Spin(i, j), 1.0);
+        for (int j = 1; j <= 5; ++j)
+            EXPECT_EQ(run.State->Spin(i, j), 1.0);
     }
     EXPECT_EQ(run.State->Spin(6, 6), 0.0);
 }
@@ -236,32 +244,56 @@ void WholeMapRun(TLatticeState& s, TWindowPort& w) {
 TEST(HysteresisCommand, SingleSiteEvaluationMatchesTheWholeMap) {
     std::mt19937 random(42);
     std::uniform_real_distribution<double> field(-3.0, 3.0);
-    const double constants[] = {1.0, 10.0, 0.3, -1.0, 1e-20, 2.5, 0.0};
-    std::uniform_int_distribution<int> pick(0, 6);
-    const char* ranges[][3] = {{"3", "-3", "40"}, {"2", "-5", "17"}, {"0.7", "-0.3", "9"},
-                               {"5", "1", "12"}};
-    for (int n : {1, 2, 3, 4, 5, 7}) {
-        for (const auto& range : ranges) {
-            TRun fast(range[0], range[1], range[2], n);
-            for (int i = 1; i <= n + 1; ++i) {
-                for (int j = 1; j <= n + 1; ++j) {
-                    fast.State->Exchange(i, j) = constants[pick(random)];
-                    fast.State->RandomField(i, j) = field(random);
-                    fast.State->Spin(i, j) = random() % 2 ? 1.0 : -1.0;
+    // Constants whose sums need extended precision, and constants whose sums are exact
+    // in double (which the program forms in double).
+    const std::vector<std::vector<double>> constantSets = {{1.0, 10.0, 0.3, -1.0, 1e-20, 2.5, 0.0},
+                                                           {1.0, 10.0, -1.0, 2.5, 0.0, 0.125}};
+    const char* ranges[][3] = {
+        {"3", "-3", "40"}, {"2", "-5", "17"}, {"0.7", "-0.3", "9"}, {"5", "1", "12"}};
+    for (const auto& constants : constantSets) {
+        std::uniform_int_distribution<std::size_t> pick(0, constants.size() - 1);
+        for (int n : {1, 2, 3, 4, 5, 7}) {
+            for (const auto& range : ranges) {
+                TRun fast(range[0], range[1], range[2], n);
+                for (int i = 1; i <= n + 1; ++i) {
+                    for (int j = 1; j <= n + 1; ++j) {
+                        fast.State->Exchange(i, j) = constants[pick(random)];
+                        fast.State->RandomField(i, j) = field(random);
+                        fast.State->Spin(i, j) = random() % 2 ? 1.0 : -1.0;
+                    }
                 }
+                TRun literal(range[0], range[1], range[2], n);
+                *literal.State = *fast.State;
+                ASSERT_EQ(fast.Run(), "");
+                ASSERT_EQ(ErrorOf([&] { WholeMapRun(*literal.State, literal.Window); }), "");
+                EXPECT_EQ(fast.Window.Log, literal.Window.Log) << "N = " << n;
+                EXPECT_EQ(fast.Window.Points, literal.Window.Points) << "N = " << n;
+                EXPECT_EQ(fast.Window.Written, literal.Window.Written) << "N = " << n;
+                EXPECT_EQ(fast.State->LocalField.Values, literal.State->LocalField.Values);
+                EXPECT_EQ(fast.State->PrevLocalField.Values, literal.State->PrevLocalField.Values);
+                EXPECT_EQ(fast.State->Spin.Values, literal.State->Spin.Values);
+                EXPECT_EQ(fast.Window.Cells, literal.Window.Cells);
             }
-            TRun literal(range[0], range[1], range[2], n);
-            *literal.State = *fast.State;
-            ASSERT_EQ(fast.Run(), "");
-            ASSERT_EQ(ErrorOf([&] { WholeMapRun(*literal.State, literal.Window); }), "");
-            EXPECT_EQ(fast.Window.Log, literal.Window.Log) << "N = " << n;
-            EXPECT_EQ(fast.Window.Points, literal.Window.Points) << "N = " << n;
-            EXPECT_EQ(fast.Window.Written, literal.Window.Written) << "N = " << n;
-            EXPECT_EQ(fast.State->LocalField.Values, literal.State->LocalField.Values);
-            EXPECT_EQ(fast.State->PrevLocalField.Values, literal.State->PrevLocalField.Values);
-            EXPECT_EQ(fast.State->Spin.Values, literal.State->Spin.Values);
-            EXPECT_EQ(fast.Window.Cells, literal.Window.Cells);
         }
+    }
+}
+
+TEST(HysteresisCommand, RecognisesNeighbourSumsThatAreExactInDouble) {
+    const std::vector<std::pair<std::vector<double>, bool>> cases = {
+        {{}, true},
+        {{1.0, 10.0}, true},
+        {{0.5, 0.25, 3.0, -7.0}, true},
+        {{1.0, 0x1p-49}, true},
+        {{1.0, 0x1p-50}, false},
+        {{1.0, 0.3}, false},
+        {{1e300, 1.0}, false},
+    };
+    for (const auto& [constants, exact] : cases) {
+        auto s = FreshLattice();
+        for (std::size_t k = 0; k < constants.size(); ++k) {
+            s->Exchange(2, static_cast<int>(k) + 1) = constants[k];
+        }
+        EXPECT_EQ(NeighbourSumsExactInDouble(*s, 5), exact) << constants.size();
     }
 }
 

@@ -17,7 +17,8 @@ std::vector<double> Draws(std::uint32_t seed, int n) {
     TUniformGenerator generator;
     generator.Seed(seed);
     std::vector<double> draws(n == 1 ? 1 : (n - 1) * (n - 1));
-    for (double& u : draws) u = generator.NextUniform();
+    for (double& u : draws)
+        u = generator.NextUniform();
     return draws;
 }
 
@@ -98,14 +99,14 @@ std::uint32_t SeedWithMinimumAt(int n, auto where) {
         const auto minimum = std::min_element(draws.begin(), draws.end()) - draws.begin();
         const int i = static_cast<int>(minimum) / (n - 1) + 1;
         const int j = static_cast<int>(minimum) % (n - 1) + 1;
-        if (where(i, j)) return seed;
+        if (where(i, j))
+            return seed;
     }
 }
 
 TEST(LeeCommand, OneEnhancedInteriorSiteGivesABlackCrossWithAYellowCentre) {
     const int n = 9;
-    const std::uint32_t seed =
-        SeedWithMinimumAt(n, [](int i, int j) { return i == 4 && j == 5; });
+    const std::uint32_t seed = SeedWithMinimumAt(n, [](int i, int j) { return i == 4 && j == 5; });
     const std::vector<double> draws = Draws(seed, n);
     const double minimum = *std::min_element(draws.begin(), draws.end());
     TLee lee;
@@ -156,7 +157,8 @@ TEST(LeeCommand, SeedsFromTheClockAndDrawsOneNumberPerGeneratedSite) {
     ASSERT_EQ(lee.Run(777), "");
     TUniformGenerator replica;
     replica.Seed(777);
-    for (int k = 0; k < 25; ++k) replica.NextUniform();
+    for (int k = 0; k < 25; ++k)
+        replica.NextUniform();
     EXPECT_EQ(lee.Generator.NextUniform(), replica.NextUniform());
 }
 
@@ -166,12 +168,19 @@ TEST(LeeCommand, PaintsEachCellAsSoonAsItsSiteIsDecided) {
     lee.Window.SetText(TEditBox::Edit5, "2");
     lee.Window.SetText(TEditBox::Edit1, "0");
     ASSERT_EQ(lee.Run(), "");
-    const std::vector<std::string> expected = {
-        "ReadInteger Edit5",         "ClearPanel Shape1",         "ClearPanel Shape3",
-        "ReadReal Edit1",            "PaintCell Lee 1 1 White",   "PaintCell Lee 1 2 White",
-        "PaintCell Lee 2 1 White",   "PaintCell Lee 2 2 White",   "WriteResult MaskEdit10 0    ",
-        "PaintCell Energy 1 1 Yellow", "PaintCell Energy 1 2 Yellow", "PaintCell Energy 2 1 Yellow",
-        "PaintCell Energy 2 2 Yellow"};
+    const std::vector<std::string> expected = {"ReadInteger Edit5",
+                                               "ClearPanel Shape1",
+                                               "ClearPanel Shape3",
+                                               "ReadReal Edit1",
+                                               "PaintCell Lee 1 1 White",
+                                               "PaintCell Lee 1 2 White",
+                                               "PaintCell Lee 2 1 White",
+                                               "PaintCell Lee 2 2 White",
+                                               "WriteResult MaskEdit10 0    ",
+                                               "PaintCell Energy 1 1 Yellow",
+                                               "PaintCell Energy 1 2 Yellow",
+                                               "PaintCell Energy 2 1 Yellow",
+                                               "PaintCell Energy 2 2 Yellow"};
     EXPECT_EQ(lee.Window.Log, expected);
 }
 
@@ -199,7 +208,8 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
     for (const char* text : {"0", "-4", "301", " 2147483647"}) {
         TLee lee;
         lee.Window.SetText(TEditBox::Edit5, text);
-        EXPECT_EQ(lee.Run(), "'" + std::string(text) + "' is not a valid lattice size: use 1 to 300");
+        EXPECT_EQ(lee.Run(),
+                  "'" + std::string(text) + "' is not a valid lattice size: use 1 to 300");
         EXPECT_EQ(lee.State->LatticeSize, 0);
         EXPECT_EQ(lee.Window.Count("ClearPanel Shape1"), 0);
     }
@@ -228,7 +238,8 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
         lee.Window.SetText(TEditBox::Edit1, "0.5");
         lee.Window.SetText(TEditBox::Edit3, "ten");
         EXPECT_EQ(lee.Run(), "'ten' is not a valid floating point value");
-        const auto first = std::find_if(draws.begin(), draws.end(), [](double u) { return u < 0.5; });
+        const auto first =
+            std::find_if(draws.begin(), draws.end(), [](double u) { return u < 0.5; });
         ASSERT_NE(first, draws.end());
         const int stopI = static_cast<int>(first - draws.begin()) / (n - 1) + 1;
         const int stopJ = static_cast<int>(first - draws.begin()) % (n - 1) + 1;

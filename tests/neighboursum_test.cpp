@@ -32,16 +32,34 @@ TEST(NeighbourSum, EdgeCasesOnFiveByFive) {
     const std::vector<TNeighbourCase> cases = {
         {"all up", false, {}, {}, {}},
         {"all up, energy form", true, {}, {}, {}},
-        {"enhanced interior site", false, {{3, 3, 10}}, {},
+        {"enhanced interior site",
+         false,
+         {{3, 3, 10}},
+         {},
          {{2, 3, 13}, {4, 3, 13}, {3, 2, 13}, {3, 4, 13}}},
-        {"enhanced first-row site", false, {{1, 3, 10}}, {},
+        {"enhanced first-row site",
+         false,
+         {{1, 3, 10}},
+         {},
          {{1, 2, 12}, {1, 4, 12}, {2, 3, 13}, {5, 2, 12}, {5, 4, 12}}},
         {"enhanced last-row site", false, {{5, 3, 10}}, {}, {{4, 3, 13}}},
         {"reversed corner", false, {}, {{1, 1, -1}}, {{1, 2, 1}, {2, 1, 1}, {5, 2, 1}, {2, 5, 1}}},
-        {"reversed interior site, energy", true, {}, {{3, 3, -1}},
+        {"reversed interior site, energy",
+         true,
+         {},
+         {{3, 3, -1}},
          {{3, 3, -4}, {2, 3, 2}, {4, 3, 2}, {3, 2, 2}, {3, 4, 2}}},
-        {"reversed corner, energy", true, {}, {{1, 1, -1}},
-         {{1, 1, -2}, {5, 1, -2}, {1, 5, -2}, {5, 5, -2}, {1, 2, 1}, {2, 1, 1}, {5, 2, 1},
+        {"reversed corner, energy",
+         true,
+         {},
+         {{1, 1, -1}},
+         {{1, 1, -2},
+          {5, 1, -2},
+          {1, 5, -2},
+          {5, 5, -2},
+          {1, 2, 1},
+          {2, 1, 1},
+          {5, 2, 1},
           {2, 5, 1}}},
         {"site (N, N) enters no sum", false, {{5, 5, 50}}, {{5, 5, -1}}, {}},
         {"site (N, N) enters no energy", true, {{5, 5, 50}}, {{5, 5, -1}}, {}},
@@ -50,8 +68,10 @@ TEST(NeighbourSum, EdgeCasesOnFiveByFive) {
         auto s = FreshLattice();
         FillBlock(s->Exchange, 5, 1.0);
         FillBlock(s->Spin, 5, 1.0);
-        for (const TSiteValue& v : c.Exchange) s->Exchange(v.I, v.J) = v.Expected;
-        for (const TSiteValue& v : c.Spins) s->Spin(v.I, v.J) = v.Expected;
+        for (const TSiteValue& v : c.Exchange)
+            s->Exchange(v.I, v.J) = v.Expected;
+        for (const TSiteValue& v : c.Spins)
+            s->Spin(v.I, v.J) = v.Expected;
         if (c.Energy) {
             EvaluateExchangeEnergy(*s, 5);
         } else {
@@ -62,7 +82,8 @@ TEST(NeighbourSum, EdgeCasesOnFiveByFive) {
             for (int j = 1; j <= 5; ++j) {
                 double expected = AllUpValue(i, j);
                 for (const TSiteValue& v : c.Changed) {
-                    if (v.I == i && v.J == j) expected = v.Expected;
+                    if (v.I == i && v.J == j)
+                        expected = v.Expected;
                 }
                 EXPECT_EQ(map(i, j), expected) << c.Name << " at (" << i << ", " << j << ")";
                 // The single-site evaluation agrees with the whole-map pass.
@@ -103,10 +124,10 @@ TEST(NeighbourSum, AddsAtExtendedPrecisionAndRoundsOnce) {
     // the sum is 1 + 2^-52, which is a double.
     auto s = FreshLattice();
     FillBlock(s->Spin, 3, 1.0);
-    s->Exchange(2, 1) = 1.0;                    // previous in the row of (2, 2)
-    s->Exchange(2, 3) = 0x1p-53;                // next in the row
-    s->Exchange(1, 2) = 0x1p-53;                // previous row
-    s->Exchange(3, 2) = 0.0;                    // next row
+    s->Exchange(2, 1) = 1.0;      // previous in the row of (2, 2)
+    s->Exchange(2, 3) = 0x1p-53;  // next in the row
+    s->Exchange(1, 2) = 0x1p-53;  // previous row
+    s->Exchange(3, 2) = 0.0;      // next row
     EvaluateExchangeField(*s, 3);
     EXPECT_EQ(s->ExchangeField(2, 2), 1.0 + 0x1p-52);
 }

@@ -20,7 +20,9 @@ struct TQrf {
         RunLeeCommand(*State, Window, Generator, seed);
         Window.Log.clear();
     }
-    std::string Run() { return ErrorOf([&] { RunQrfCommand(*State, Window, Generator); }); }
+    std::string Run() {
+        return ErrorOf([&] { RunQrfCommand(*State, Window, Generator); });
+    }
 };
 
 TEST(QrfCommand, BeforeAnyExchangeCommandOnlyClearsTheHMaxPanel) {
@@ -39,7 +41,8 @@ TEST(QrfCommand, DrawsPolarDeviatesFromTheSeededSequence) {
 
     TUniformGenerator replica;
     replica.Seed(2024);
-    for (int k = 0; k < 9; ++k) replica.NextUniform();  // the exchange command's draws
+    for (int k = 0; k < 9; ++k)
+        replica.NextUniform();  // the exchange command's draws
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) {
             EXPECT_EQ(qrf.State->RandomField(i, j),

@@ -9,20 +9,28 @@ namespace {
 
 const char* PanelName(TMapPanel panel) {
     switch (panel) {
-        case TMapPanel::Lee: return "Lee";
-        case TMapPanel::Energy: return "Energy";
-        case TMapPanel::HMin: return "HMin";
-        case TMapPanel::HMax: return "HMax";
+        case TMapPanel::Lee:
+            return "Lee";
+        case TMapPanel::Energy:
+            return "Energy";
+        case TMapPanel::HMin:
+            return "HMin";
+        case TMapPanel::HMax:
+            return "HMax";
     }
     return "?";
 }
 
 const char* ColourName(TCellColour colour) {
     switch (colour) {
-        case TCellColour::White: return "White";
-        case TCellColour::Red: return "Red";
-        case TCellColour::Black: return "Black";
-        case TCellColour::Yellow: return "Yellow";
+        case TCellColour::White:
+            return "White";
+        case TCellColour::Red:
+            return "Red";
+        case TCellColour::Black:
+            return "Black";
+        case TCellColour::Yellow:
+            return "Yellow";
     }
     return "?";
 }
@@ -46,13 +54,20 @@ std::u32string FromUtf8(const std::string& utf8) {
 
 std::string Name(TEditBox box) {
     switch (box) {
-        case TEditBox::Edit1: return "Edit1";
-        case TEditBox::Edit2: return "Edit2";
-        case TEditBox::Edit3: return "Edit3";
-        case TEditBox::Edit4: return "Edit4";
-        case TEditBox::Edit5: return "Edit5";
-        case TEditBox::Edit6: return "Edit6";
-        case TEditBox::Edit10: return "Edit10";
+        case TEditBox::Edit1:
+            return "Edit1";
+        case TEditBox::Edit2:
+            return "Edit2";
+        case TEditBox::Edit3:
+            return "Edit3";
+        case TEditBox::Edit4:
+            return "Edit4";
+        case TEditBox::Edit5:
+            return "Edit5";
+        case TEditBox::Edit6:
+            return "Edit6";
+        case TEditBox::Edit10:
+            return "Edit10";
     }
     return "?";
 }
@@ -81,7 +96,9 @@ TRecordingWindow::TRecordingWindow() {
     };
 }
 
-void TRecordingWindow::SetText(TEditBox box, const std::string& utf8) { Texts[box] = FromUtf8(utf8); }
+void TRecordingWindow::SetText(TEditBox box, const std::string& utf8) {
+    Texts[box] = FromUtf8(utf8);
+}
 
 std::optional<TCellColour> TRecordingWindow::Cell(TMapPanel panel, int i, int j) const {
     return Cells[static_cast<int>(panel)][i][j];
@@ -105,7 +122,9 @@ std::int32_t TRecordingWindow::ReadInteger(TEditBox box) {
     return ReadIntegerText(Texts[box]);
 }
 
-std::string TRecordingWindow::BoxText(TEditBox box) { return ToUtf8(Texts[box]); }
+std::string TRecordingWindow::BoxText(TEditBox box) {
+    return ToUtf8(Texts[box]);
+}
 
 void TRecordingWindow::WriteResult(TReadoutBox box, long double value) {
     Shown[box] = ToUtf8(FitReadout(FormatGeneral(value, DecimalSeparator)));

@@ -30,9 +30,8 @@ public:
     std::vector<std::string> Log;
 
     // The last colour painted in cell (i, j) of each map panel, 1..70.
-    std::array<std::array<std::array<std::optional<TCellColour>, PaintedSites + 1>,
-                          PaintedSites + 1>,
-               4>
+    std::array<
+        std::array<std::array<std::optional<TCellColour>, PaintedSites + 1>, PaintedSites + 1>, 4>
         Cells{};
     long CellPaints = 0;
 
