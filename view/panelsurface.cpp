@@ -28,8 +28,10 @@ void FillPixels(QImage& surface, const TPixelRect& rect, std::uint32_t rgb) {
         return;
     }
     const QRgb pixel = 0xFF000000u | rgb;
+    uchar* const bits = surface.bits();  // detaches at most once per fill
+    const qsizetype stride = surface.bytesPerLine();
     for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(line + left, line + right, pixel);
     }
 }
