@@ -42,7 +42,9 @@ constexpr QPoint OuterPosition(64, 177);
 constexpr QMargins EstimatedFrame(0, 30, 0, 0);
 
 constexpr QSize BoxSize(73, 21);
-const char* const FontFamily = "DejaVu Sans Condensed";
+// Stand-ins for the narrow window face; the condensed cut keeps the labels apart.
+const QStringList FontFamilies = {QStringLiteral("DejaVu Sans Condensed"),
+                                  QStringLiteral("DejaVu Sans")};
 constexpr int WindowFontPixels = 11;
 constexpr int TitleFontPixels = 13;
 constexpr int ButtonFontPixels = 15;
@@ -60,7 +62,8 @@ const QColor Silver(192, 192, 192);
 const QColor InactiveBorder(244, 247, 252);
 
 QFont WindowFont() {
-    QFont font(QString::fromLatin1(FontFamily));
+    QFont font;
+    font.setFamilies(FontFamilies);
     font.setPixelSize(WindowFontPixels);
     return font;
 }
