@@ -49,12 +49,16 @@ void RunSweeps(benchmark::State& bench, const char32_t* enhancement) {
         benchmark::Counter(302.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// K = 10: every neighbour sum is exact in double.
-void BM_HysteresisSweep(benchmark::State& bench) { RunSweeps(bench, U"10"); }
+// K = 10: the initial texts.
+void BM_HysteresisSweep(benchmark::State& bench) {
+    RunSweeps(bench, U"10");
+}
 BENCHMARK(BM_HysteresisSweep)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// K = 0.3: the sums need extended precision.
-void BM_HysteresisSweepExtendedSums(benchmark::State& bench) { RunSweeps(bench, U"0.3"); }
+// K = 0.3: neighbour sums that are not exact in double.
+void BM_HysteresisSweepExtendedSums(benchmark::State& bench) {
+    RunSweeps(bench, U"0.3");
+}
 BENCHMARK(BM_HysteresisSweepExtendedSums)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

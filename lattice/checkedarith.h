@@ -35,12 +35,11 @@ inline long double CheckedDivide(long double dividend, long double divisor) {
 // Stores an extended value into a double. Values beyond the double range are an
 // overflow; values below it round to a denormal or zero, which is no error.
 inline double StoreDouble(long double value) {
-    if (std::isnan(value)) {
-        throw CommandError(InvalidOperationMessage);
-    }
+    // One test of the rounded double catches both a NaN and an overflow; it runs at
+    // every site visit, so it stays a single comparison.
     const double stored = static_cast<double>(value);
-    if (std::isinf(stored)) {
-        throw CommandError(OverflowMessage);
+    if (!std::isfinite(stored)) [[unlikely]] {
+        throw CommandError(std::isnan(stored) ? InvalidOperationMessage : OverflowMessage);
     }
     return stored;
 }

@@ -15,9 +15,9 @@ namespace neighbour_sum_detail {
 
 // The field form's term of neighbour n = (i, j): Exchange[n] x Spin[n]. The energy
 // form multiplies each term by the evaluated site's spin as a third factor.
-template <bool Energy, typename Real = long double>
-inline Real Term(const TLatticeState& s, int i, int j, double siteSpin) {
-    const Real term = static_cast<Real>(s.Exchange(i, j)) * s.Spin(i, j);
+template <bool Energy>
+inline long double Term(const TLatticeState& s, int i, int j, double siteSpin) {
+    const long double term = static_cast<long double>(s.Exchange(i, j)) * s.Spin(i, j);
     if constexpr (Energy) {
         return term * siteSpin;
     } else {
@@ -29,12 +29,10 @@ inline Real Term(const TLatticeState& s, int i, int j, double siteSpin) {
 // corner: next in row + next row; first row: next in row + next row + previous in
 // row; first column: next in row + next row + previous row; interior: previous in
 // row + next in row + previous row + next row.
-// Real is long double for the rule itself; double only where the sum is known to be
-// exact in double (see exactsums.h), which gives the same stored value.
-template <bool Energy = false, typename Real = long double>
-inline Real GeneratedSum(const TLatticeState& s, int i, int j) {
+template <bool Energy = false>
+inline long double GeneratedSum(const TLatticeState& s, int i, int j) {
     const double own = Energy ? s.Spin(i, j) : 1.0;
-    const auto term = [&](int ni, int nj) { return Term<Energy, Real>(s, ni, nj, own); };
+    const auto term = [&](int ni, int nj) { return Term<Energy>(s, ni, nj, own); };
     if (i == 1 && j == 1) {
         return term(1, 2) + term(2, 1);
     }
@@ -52,14 +50,11 @@ inline Real GeneratedSum(const TLatticeState& s, int i, int j) {
 // The exchange field that site (i, j) takes, evaluated from the current spins; a copy
 // site gets the value of the site it copies, evaluated now.
 inline double ExchangeFieldAt(const TLatticeState& s, int i, int j, int n) {
+    if (i > 1 && i < n && j > 1 && j < n) [[likely]] {
+        return StoreDouble(neighbour_sum_detail::GeneratedSum(s, i, j));  // interior: itself
+    }
     const TSite source = CopySource(i, j, n);
     return StoreDouble(neighbour_sum_detail::GeneratedSum(s, source.I, source.J));
-}
-
-// The same value, summed in double: only for lattices whose sums are exact in double.
-inline double ExchangeFieldAtExact(const TLatticeState& s, int i, int j, int n) {
-    const TSite source = CopySource(i, j, n);
-    return StoreDouble(neighbour_sum_detail::GeneratedSum<false, double>(s, source.I, source.J));
 }
 
 // Whole-map passes over 1..N x 1..N in sweep order.

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "commands.h"
-#include "exactsums.h"
 #include "hysteresissweep.h"
 #include "latticefixture.h"
 #include "recordingwindow.h"
@@ -244,8 +243,7 @@ void WholeMapRun(TLatticeState& s, TWindowPort& w) {
 TEST(HysteresisCommand, SingleSiteEvaluationMatchesTheWholeMap) {
     std::mt19937 random(42);
     std::uniform_real_distribution<double> field(-3.0, 3.0);
-    // Constants whose sums need extended precision, and constants whose sums are exact
-    // in double (which the program forms in double).
+    // Constants whose sums need extended precision, and constants whose sums are exact.
     const std::vector<std::vector<double>> constantSets = {{1.0, 10.0, 0.3, -1.0, 1e-20, 2.5, 0.0},
                                                            {1.0, 10.0, -1.0, 2.5, 0.0, 0.125}};
     const char* ranges[][3] = {
@@ -275,25 +273,6 @@ TEST(HysteresisCommand, SingleSiteEvaluationMatchesTheWholeMap) {
                 EXPECT_EQ(fast.Window.Cells, literal.Window.Cells);
             }
         }
-    }
-}
-
-TEST(HysteresisCommand, RecognisesNeighbourSumsThatAreExactInDouble) {
-    const std::vector<std::pair<std::vector<double>, bool>> cases = {
-        {{}, true},
-        {{1.0, 10.0}, true},
-        {{0.5, 0.25, 3.0, -7.0}, true},
-        {{1.0, 0x1p-49}, true},
-        {{1.0, 0x1p-50}, false},
-        {{1.0, 0.3}, false},
-        {{1e300, 1.0}, false},
-    };
-    for (const auto& [constants, exact] : cases) {
-        auto s = FreshLattice();
-        for (std::size_t k = 0; k < constants.size(); ++k) {
-            s->Exchange(2, static_cast<int>(k) + 1) = constants[k];
-        }
-        EXPECT_EQ(NeighbourSumsExactInDouble(*s, 5), exact) << constants.size();
     }
 }
 
