@@ -321,6 +321,21 @@ private slots:
         QCOMPARE(Form->Surface(), before);
     }
 
+    void enhancedMapCoversTheCornerWithFullLastRowAndColumn() {
+        // Every site enhanced: the red cells cover columns 25..x0+4m+4 and rows 24..y0+4m+4,
+        // the last painted row and column at their full five pixels; m = min(N, 70).
+        Form->Edit1->setText("1");
+        for (const auto& [size, lastColumn, lastRow] :
+             {std::tuple{"3", 37, 36}, {"100", 305, 304}}) {
+            Form->Edit5->setText(size);
+            Form->Button1->click();
+            QVERIFY(Errors.isEmpty());
+            QVERIFY(AreaHas(*Form, 25, lastColumn, 24, lastRow, Red));
+            QVERIFY(AreaHas(*Form, lastColumn + 1, 308, 21, 307, White));
+            QVERIFY(AreaHas(*Form, 22, 308, lastRow + 1, 307, White));
+        }
+    }
+
     void clearRestoresOnlyThePlotPanel() {
         Form->DrawLoopFrame();
         Form->PlotLoopPoint(1.0, 0.5);
