@@ -195,9 +195,5 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
                        static_cast<long double>(s.DownSpinCount) / latticeSites);
     window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - magnetization);
 
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            s.Spin(i, j) = 1.0;
-        }
-    }
+    FillBlock(s.Spin, n, 1.0);
 }

@@ -8,14 +8,6 @@
 
 namespace {
 
-void ZeroBlock(TSiteMap& map, int n) {
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            map(i, j) = 0.0;
-        }
-    }
-}
-
 bool IsPainted(int i, int j) {
     return i <= PaintedSites && j <= PaintedSites;
 }
@@ -36,16 +28,12 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
 
     for (TSiteMap* map : {&state.Exchange, &state.ExchangeEnergy, &state.ExchangeField,
                           &state.PrevLocalField, &state.LocalField}) {
-        ZeroBlock(*map, n);
+        FillBlock(*map, n, 0.0);
     }
 
     generator.Seed(clockSeed);
 
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            state.Spin(i, j) = 1.0;
-        }
-    }
+    FillBlock(state.Spin, n, 1.0);
 
     // One uniform number per generated site; row N and column N repeat row 1 and
     // column 1, so the exchange constants derived from them do too.

@@ -9,11 +9,7 @@ void RunQrfCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     // The size of the last exchange command; 0 or less leaves nothing to fill.
     const int n = state.LatticeSize;
 
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            state.RandomField(i, j) = 0.0;
-        }
-    }
+    FillBlock(state.RandomField, n, 0.0);
 
     FillWithBoundaryCopy(state.RandomField, n, [&](int, int) {
         const long double standardDeviation = window.ReadReal(TEditBox::Edit2);

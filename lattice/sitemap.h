@@ -16,3 +16,12 @@ struct TSiteMap {
     double& operator()(int i, int j) { return Values[Index(i, j)]; }
     double operator()(int i, int j) const { return Values[Index(i, j)]; }
 };
+
+// Sets sites 1..n x 1..n to one value; the sites outside keep theirs.
+inline void FillBlock(TSiteMap& map, int n, double value) {
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            map(i, j) = value;
+        }
+    }
+}
