@@ -33,11 +33,16 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
                   FieldRule& fieldRule) {
     const bool descending = branch == TSweepBranch::Descending;
     const TMapPanel panel = descending ? TMapPanel::HMin : TMapPanel::HMax;
+    double* const spins = s.Spin.Values.data();
+    double* const prevs = s.PrevLocalField.Values.data();
+    double* const locals = s.LocalField.Values.data();
+    const double* const randomFields = s.RandomField.Values.data();
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            double& spin = s.Spin(i, j);
-            double& prev = s.PrevLocalField(i, j);
-            double& local = s.LocalField(i, j);
+            const std::size_t k = s.Spin.Index(i, j);
+            double& spin = spins[k];
+            double& prev = prevs[k];
+            double& local = locals[k];
             // Going down a zero product keeps the spin; going up it reverses it.
             const bool flip =
                 descending ? ProductNegative(prev, local) : !ProductPositive(prev, local);
@@ -46,7 +51,7 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
             }
             prev = local;
             const double field = fieldRule(s, i, j, n);
-            local = StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) + h);
+            local = StoreDouble(static_cast<long double>(field) + randomFields[k] + h);
             if (i <= PaintedSites && j <= PaintedSites) {
                 if (spin == 1.0) {
                     window.PaintCell(panel, i, j, TCellColour::Black);
@@ -63,7 +68,7 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
 inline double SpinSum(const TLatticeState& s, int n) {
     long sum = 0;
     for (int i = 1; i <= n; ++i) {
-        const double* row = &s.Spin.Values[TSiteMap::Index(i, 1)];
+        const double* row = &s.Spin.Values[s.Spin.Index(i, 1)];
         for (int j = 0; j < n; ++j) {
             sum += static_cast<int>(row[j]);
         }
@@ -104,7 +109,8 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
     const long double h0 = window.ReadReal(TEditBox::Edit4);
     s.AppliedField = StoreDouble(h0);
     const int n =
-        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5));
+        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
+                         s.Capacity());
     const std::int32_t stepCount = window.ReadInteger(TEditBox::Edit6);
     const long double h0Again = window.ReadReal(TEditBox::Edit4);
     const long double hmin = window.ReadReal(TEditBox::Edit10);

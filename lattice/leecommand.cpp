@@ -20,7 +20,8 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     state.EnhancedCount = 0;
 
     const int n =
-        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5));
+        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
+                         state.Capacity());
     state.LatticeSize = n;
 
     window.ClearPanel(TPanelShape::Shape1);
@@ -37,7 +38,7 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
 
     // One uniform number per generated site; row N and column N repeat row 1 and
     // column 1, so the exchange constants derived from them do too.
-    const auto uniform = std::make_unique<TSiteMap>();
+    const auto uniform = std::make_unique<TSiteMap>(state.Capacity());
     FillWithBoundaryCopy(*uniform, n, [&](int, int) { return generator.NextUniform(); });
 
     const double dilution = StoreDouble(window.ReadReal(TEditBox::Edit1));

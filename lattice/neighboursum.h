@@ -51,7 +51,16 @@ inline long double GeneratedSum(const TLatticeState& s, int i, int j) {
 // site gets the value of the site it copies, evaluated now.
 inline double ExchangeFieldAt(const TLatticeState& s, int i, int j, int n) {
     if (i > 1 && i < n && j > 1 && j < n) [[likely]] {
-        return StoreDouble(neighbour_sum_detail::GeneratedSum(s, i, j));  // interior: itself
+        // Interior: previous in row + next in row + previous row + next row, read
+        // straight from the row-major storage.
+        const std::size_t k = s.Spin.Index(i, j);
+        const std::size_t row = static_cast<std::size_t>(s.Capacity());
+        const double* exchange = s.Exchange.Values.data();
+        const double* spin = s.Spin.Values.data();
+        const auto term = [&](std::size_t at) {
+            return static_cast<long double>(exchange[at]) * spin[at];
+        };
+        return StoreDouble(term(k - 1) + term(k + 1) + term(k - row) + term(k + row));
     }
     const TSite source = CopySource(i, j, n);
     return StoreDouble(neighbour_sum_detail::GeneratedSum(s, source.I, source.J));

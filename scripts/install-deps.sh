@@ -7,6 +7,9 @@ packages=(
     g++ cmake ninja-build
     qt6-base-dev
     libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev
+    libopenmpi-dev openmpi-bin
+    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool
 )

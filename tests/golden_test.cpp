@@ -26,7 +26,7 @@ public:
     void Add(double value) { Add(&value, sizeof value); }
     void AddBlock(const TSiteMap& map, int n) {
         for (int i = 1; i <= n; ++i)
-            Add(&map.Values[TSiteMap::Index(i, 1)], sizeof(double) * n);
+            Add(&map.Values[map.Index(i, 1)], sizeof(double) * n);
     }
     std::string Hex() const {
         char text[20];
