@@ -108,9 +108,8 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
 
     const long double h0 = window.ReadReal(TEditBox::Edit4);
     s.AppliedField = StoreDouble(h0);
-    const int n =
-        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
-                         s.Capacity());
+    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
+                                   window.BoxText(TEditBox::Edit5), s.Capacity());
     const std::int32_t stepCount = window.ReadInteger(TEditBox::Edit6);
     const long double h0Again = window.ReadReal(TEditBox::Edit4);
     const long double hmin = window.ReadReal(TEditBox::Edit10);
@@ -187,12 +186,14 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
     while (s.AppliedField <= upperBound && s.AppliedField >= lowerBound) {
         fieldStepAt(TSweepBranch::Descending);
     }
+    window.BranchEnded(TSweepBranch::Descending, s.Spin, n);
     s.UpSpinCount = CountSpins(s, n, 1.0);
 
     s.AppliedField = StoreDouble(hmin);
     while (s.AppliedField >= lowerBound && s.AppliedField <= upperBound) {
         fieldStepAt(TSweepBranch::Ascending);
     }
+    window.BranchEnded(TSweepBranch::Ascending, s.Spin, n);
     s.DownSpinCount = CountSpins(s, n, -1.0);
 
     window.WriteResult(TReadoutBox::MaskEdit7,

@@ -19,9 +19,8 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     state.LatticeSize = 0;
     state.EnhancedCount = 0;
 
-    const int n =
-        CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
-                         state.Capacity());
+    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
+                                   window.BoxText(TEditBox::Edit5), state.Capacity());
     state.LatticeSize = n;
 
     window.ClearPanel(TPanelShape::Shape1);
@@ -57,6 +56,7 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
             if (IsPainted(i, j)) {
                 window.PaintCell(TMapPanel::Lee, i, j, colour);
             }
+            window.MapCell(TMapPanel::Lee, i, j, n, colour);
         }
     }
 
@@ -67,11 +67,12 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     EvaluateExchangeEnergy(state, n);
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
+            const TCellColour colour =
+                state.ExchangeEnergy(i, j) > 4.0 ? TCellColour::Black : TCellColour::Yellow;
             if (IsPainted(i, j)) {
-                window.PaintCell(
-                    TMapPanel::Energy, i, j,
-                    state.ExchangeEnergy(i, j) > 4.0 ? TCellColour::Black : TCellColour::Yellow);
+                window.PaintCell(TMapPanel::Energy, i, j, colour);
             }
+            window.MapCell(TMapPanel::Energy, i, j, n, colour);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sitemap.h"
+
 // The parameter boxes the commands read.
 enum class TEditBox { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit10 };
 
@@ -54,6 +56,14 @@ public:
     virtual void ClearPanel(TPanelShape shape) = 0;
     // Fills the cell of site (i, j); does nothing when i or j exceeds 70.
     virtual void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) = 0;
+
+    // The colour a site takes on a map, for every site of the lattice and not only the
+    // 70 x 70 that have a cell: the exchange command reports its two maps site by site.
+    // Ports that keep whole maps record it; the window only paints cells.
+    virtual void MapCell(TMapPanel, int /*i*/, int /*j*/, int /*n*/, TCellColour) {}
+    // The spins of all n x n sites at the end of a branch (at H_min after the
+    // descending one, at H_max after the ascending one), for ports that keep whole maps.
+    virtual void BranchEnded(TSweepBranch, const TSiteMap& /*spins*/, int /*n*/) {}
 
     // Reads Edit4 and Edit10 and draws the plot frame for those limits; may throw
     // the floating-point errors of its divisions.
