@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "tform1.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/exchange-bias.png")));
     TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a configured and built build folder (default: build),
+# unpacks it into a temporary root and checks it as a packager would: the files it
+# must hold, its control fields, binaries without RUNPATH and stripped, clean desktop
+# and AppStream data, and the unpacked runner doing one short realization.
+#
+#   scripts/check-deb.sh [build-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+rm -f "$build"/exchange-bias_*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/exchange-bias_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "FAIL: cpack made no single exchange-bias_*.deb in $build" >&2
+    exit 1
+fi
+deb=${debs[0]}
+echo "Checking $deb"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+readonly id=io.github.exchangebias.ExchangeBias
+for file in \
+    usr/bin/exchange-bias \
+    usr/bin/exchange-bias-run \
+    usr/share/applications/$id.desktop \
+    usr/share/metainfo/$id.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/$id.svg \
+    usr/share/icons/hicolor/48x48/apps/$id.png \
+    usr/share/icons/hicolor/256x256/apps/$id.png \
+    usr/share/man/man1/exchange-bias.1.gz \
+    usr/share/man/man1/exchange-bias-run.1.gz \
+    usr/share/doc/exchange-bias/copyright \
+    usr/share/doc/exchange-bias/physics.md; do
+    [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Section)" = science ] || fail "Section is '$(field Section)', not science"
+[[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[ -n "$(field Description)" ] || fail "no Description"
+# shlibdeps found the libraries the programs link.
+for library in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
+    field Depends | grep -q "\b$library\b" || fail "Depends lacks $library: $(field Depends)"
+done
+
+for program in "$root"/usr/bin/*; do
+    if readelf -d "$program" | grep -Eq 'RPATH|RUNPATH'; then
+        fail "$(basename "$program") carries an RPATH/RUNPATH"
+    fi
+    file "$program" | grep -q ', stripped' || fail "$(basename "$program") is not stripped"
+done
+
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+    [ -f "$page" ] || continue
+    man -l "$page" >/dev/null 2>&1 || fail "man cannot format $(basename "$page")"
+done
+
+desktop_report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) ||
+    fail "desktop-file-validate failed"
+[ -z "$desktop_report" ] || fail "desktop-file-validate: $desktop_report"
+appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
+
+# The unpacked programs, run from the temporary root with the system's libraries.
+# The window program must answer without a display.
+QT_QPA_PLATFORM=none "$root/usr/bin/exchange-bias" --version ||
+    fail "exchange-bias --version without a display"
+if [ -x "$root/usr/bin/exchange-bias-run" ]; then
+    version=$("$root/usr/bin/exchange-bias-run" --version) || fail "exchange-bias-run --version"
+    echo "$version"
+    [ -n "$version" ] || fail "exchange-bias-run --version printed nothing"
+    work=$(mktemp -d -p "$root")
+    (cd "$work" && "$root/usr/bin/exchange-bias-run" --size 10 --steps 20 --seed 1) ||
+        fail "exchange-bias-run: one short realization"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) of $deb failed" >&2
+    exit 1
+fi
+echo "$deb: all checks passed"
