@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a configured and built build folder (default: build),
 # unpacks it into a temporary root and checks it as a packager would: the files it
-# must hold, its control fields, binaries without RUNPATH and stripped, clean desktop
-# and AppStream data, and the unpacked runner doing one short realization.
+# must hold, its control fields and version, binaries without RUNPATH and stripped,
+# lintian, clean desktop and AppStream data, and the unpacked programs answering
+# --version and the runner doing one short realization.
 #
 #   scripts/check-deb.sh [build-folder]
 set -euo pipefail
@@ -41,11 +42,19 @@ for file in \
     usr/share/man/man1/exchange-bias.1.gz \
     usr/share/man/man1/exchange-bias-run.1.gz \
     usr/share/doc/exchange-bias/copyright \
+    usr/share/doc/exchange-bias/changelog.gz \
     usr/share/doc/exchange-bias/physics.md; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 
 field() { dpkg-deb --field "$deb" "$1"; }
+# One version everywhere: the package (the project's), the changelog and the metainfo.
+version=$(field Version)
+changelog_version=$(dpkg-parsechangelog -l docs/changelog -S Version)
+[ "$changelog_version" = "$version" ] ||
+    fail "docs/changelog is at $changelog_version, the package at $version"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo has no release $version"
 [ "$(field Section)" = science ] || fail "Section is '$(field Section)', not science"
 [[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -65,6 +74,8 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     [ -f "$page" ] || continue
     man -l "$page" >/dev/null 2>&1 || fail "man cannot format $(basename "$page")"
 done
+
+lintian --fail-on error,warning "$deb" || fail "lintian"
 
 desktop_report=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) ||
     fail "desktop-file-validate failed"

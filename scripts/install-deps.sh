@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     libopenmpi-dev openmpi-bin
-    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file
+    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool
 )
