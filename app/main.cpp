@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     TForm1 Form1;
     if (options.Seed) {
-        Form1.SeedClock = [next = *options.Seed]() mutable { return next++; };
+        Form1.SeedClock = SeedSequence(*options.Seed);
     }
     Form1.show();
     return app.exec();

@@ -23,6 +23,10 @@ TProgramOptions Refused(std::string problem) {
 
 }  // namespace
 
+std::function<std::uint32_t()> SeedSequence(std::uint32_t first) {
+    return [next = first]() mutable { return next++; };
+}
+
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     TProgramOptions options;
     for (std::size_t k = 0; k < arguments.size(); ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct TProgramOptions {
     // Why the arguments were refused.
     std::string Problem;
 };
+
+// The seeds of a session started with --seed: first, first + 1, ... (modulo 2^32).
+std::function<std::uint32_t()> SeedSequence(std::uint32_t first);
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
