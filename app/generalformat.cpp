@@ -1,5 +1,7 @@
 #include "generalformat.h"
 
+#include <locale.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +19,22 @@ struct DecimalDigits {
     int exponent = 0;
 };
 
+// The "C" locale, so that printf writes "." whatever locale the process runs in: the
+// application object sets the process locale from the environment, and some locales
+// have a decimal point of several bytes, which the cuts below would split.
+locale_t ClassicLocale() {
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return classic;
+}
+
 // printf renders the exact binary value and rounds it in the current rounding mode.
 std::string PrintScientific(long double magnitude, int fractionDigits, int roundingMode) {
     const int savedMode = std::fegetround();
     std::fesetround(roundingMode);
+    const locale_t savedLocale = uselocale(ClassicLocale());
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*Le", fractionDigits, magnitude);
+    uselocale(savedLocale);
     std::fesetround(savedMode);
     return buffer;
 }

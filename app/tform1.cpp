@@ -1,11 +1,15 @@
 #include "tform1.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,7 +21,9 @@
 #include <optional>
 
 #include "checkedarith.h"
+#include "commandinputfilter.h"
 #include "commands.h"
+#include "fullprecision.h"
 #include "generalformat.h"
 #include "latticepanels.h"
 #include "latticestate.h"
@@ -50,7 +56,8 @@ constexpr int TitleFontPixels = 13;
 constexpr int ButtonFontPixels = 15;
 
 // A repaint during a command at most this often, so that a long run shows its
-// progress without spending its time on drawing.
+// progress without spending its time on drawing. Read-out texts, panel wipes and the
+// progress bar written in between are shown by that repaint.
 constexpr qint64 LiveRepaintMilliseconds = 33;
 
 const QColor Red(255, 0, 0);
@@ -178,6 +185,7 @@ TForm1::TForm1(QWidget* parent)
     Plot = std::make_unique<TLoopPlot>(SurfaceImage, WindowFont());
 
     CreateControls();
+    CreateActions();
     SetTabOrder();
     DrawPanelsAndLegends();
 }
@@ -190,7 +198,9 @@ void TForm1::CreateControls() {
     const QFont title = FontOfPixels(TitleFontPixels, true);
 
     Edit3 = MakeEdit(this, 632, 8, QStringLiteral("10"));
-    Edit1 = MakeEdit(this, 808, 8, QStringLiteral("0.04"));
+    // The initial texts are written with the regional separator, so that they convert.
+    const QString point = QString::fromStdU32String(std::u32string(1, Separator));
+    Edit1 = MakeEdit(this, 808, 8, QStringLiteral("0") + point + QStringLiteral("04"));
     Edit2 = MakeEdit(this, 808, 88, QStringLiteral("2"));
     Edit4 = MakeEdit(this, 632, 192, QStringLiteral("3"));
     Edit10 = MakeEdit(this, 720, 192, QStringLiteral("-3"));
@@ -350,19 +360,36 @@ std::string TForm1::BoxText(TEditBox box) {
     return Box(box)->text().toStdString();
 }
 
+// The box shows its new text at the next live repaint, or when the command ends.
 void TForm1::WriteResult(TReadoutBox box, long double value) {
     QLineEdit* readout = Box(box);
-    readout->repaint();
     const QString text = QString::fromStdU32String(FitReadout(FormatGeneral(value, Separator)));
     if (readout->text() != text) {
         readout->setText(text);
     }
+    ReadoutValues[static_cast<std::size_t>(box)] = value;
+    readout->setToolTip(QString::fromStdString(ShortestText(value, Separator)));
 }
 
+// The surface is redrawn at once; the screen shows it at the next live repaint, or
+// when the command ends.
 void TForm1::ClearPanel(TPanelShape shape) {
     const TShapeLook look = PanelLook(shape);
     DrawShape(SurfaceImage, look, palette().color(QPalette::Window).rgb());
-    repaint(look.Rect.Left, look.Rect.Top, look.Rect.Width, look.Rect.Height);
+    update(look.Rect.Left, look.Rect.Top, look.Rect.Width, look.Rect.Height);
+    WholeMaps.Clear(shape);
+    if (shape == TPanelShape::Shape22) {
+        LoopRecord.Clear();
+    }
+}
+
+void TForm1::MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) {
+    WholeMaps.Colour(panel, i, j, n, colour);
+}
+
+void TForm1::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) {
+    WholeMaps.TakeSpins(branch, spins, n);
+    LoopRecord.BranchEnded(branch);
 }
 
 void TForm1::PaintCell(TMapPanel panel, int i, int j, TCellColour colour) {
@@ -377,6 +404,7 @@ void TForm1::DrawLoopFrame() {
 
 void TForm1::PlotLoopPoint(double h, double m) {
     Plot->PlotPoint(h, m);
+    LoopRecord.Add(h, m);
     ShowProgressLive();
 }
 
@@ -388,41 +416,114 @@ void TForm1::SetSweepProgress(TSweepBranch branch, double h) {
     // The bar ignores values outside its range; such a value shows at the nearer end.
     const int position = std::clamp(Plot->SweepProgress(branch, h), ProgressBar1->minimum(),
                                     ProgressBar1->maximum());
-    ProgressBar1->setValue(position);
+    if (CommandRunning()) {
+        PendingProgress = position;
+    } else {
+        ProgressBar1->setValue(position);
+    }
     ShowProgressLive();
 }
 
+void TForm1::ShowPendingProgress() {
+    if (PendingProgress) {
+        ProgressBar1->setValue(*PendingProgress);
+        PendingProgress.reset();
+    }
+}
+
+// About 30 times a second during a command: shows everything drawn and written so far,
+// then looks at the input that arrived meanwhile (through the command's filter, which
+// drops it) and stops the command when Escape was pressed or the window was closed.
 void TForm1::ShowProgressLive() {
     if (SinceLiveRepaint.isValid() && SinceLiveRepaint.elapsed() < LiveRepaintMilliseconds) {
         return;
     }
+    ShowPendingProgress();
     repaint();
     SinceLiveRepaint.start();
+    if (CommandRunning()) {
+        QCoreApplication::processEvents();
+        if (InputFilter->StopRequested()) {
+            throw TRunStopped();
+        }
+    }
 }
 
-void TForm1::RunCommand(const std::function<void()>& command) {
+// Runs a command with the busy cursor and its input filter. A failed command shows its
+// message; a stopped one shows nothing. Either leaves everything as it stands.
+TForm1::TCommandEnd TForm1::RunCommand(const std::function<void()>& command) {
+    TCommandInputFilter filter(this);
+    InputFilter = &filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
     std::optional<QString> failure;
+    TCommandEnd end = TCommandEnd::Completed;
     try {
         command();
     } catch (const CommandError& error) {
         failure = QString::fromStdString(WithFullStop(error.what()));
+        end = TCommandEnd::Failed;
+    } catch (const TRunStopped&) {
+        end = TCommandEnd::Stopped;
     }
+    ShowPendingProgress();
     update();
-    if (failure) {
+    // Input still queued from the command's time is dropped, not acted on afterwards.
+    QCoreApplication::processEvents();
+
+    QCoreApplication::instance()->removeEventFilter(&filter);
+    InputFilter = nullptr;
+    QGuiApplication::restoreOverrideCursor();
+    RefreshActions();
+    if (filter.CloseWasRequested()) {
+        close();
+    } else if (failure) {
         ErrorDisplay(*failure);
     }
+    return end;
+}
+
+void TForm1::ShowSeed(std::uint32_t seed) {
+    const QString tip =
+        QStringLiteral("Seed of the last \"Run LEE Constants\": %1").arg(QString::number(seed));
+    label2->setToolTip(tip);
+    Label23->setToolTip(tip);
 }
 
 void TForm1::Button1Click() {
-    RunCommand([this] { RunLeeCommand(ProgramLattice(), *this, ProgramGenerator(), SeedClock()); });
+    if (CommandRunning()) {
+        return;
+    }
+    const std::uint32_t seed = SeedClock();
+    ShowSeed(seed);
+    const TCommandEnd end =
+        RunCommand([&] { RunLeeCommand(ProgramLattice(), *this, ProgramGenerator(), seed); });
+    Origin.ExchangeCommandEnded(end == TCommandEnd::Completed, seed, Edit5->text().toStdU32String(),
+                                Edit3->text().toStdU32String(), Edit1->text().toStdU32String());
+    RefreshActions();
 }
 
 void TForm1::Button2Click() {
-    RunCommand([this] { RunQrfCommand(ProgramLattice(), *this, ProgramGenerator()); });
+    if (CommandRunning()) {
+        return;
+    }
+    const TCommandEnd end =
+        RunCommand([this] { RunQrfCommand(ProgramLattice(), *this, ProgramGenerator()); });
+    Origin.RandomFieldCommandEnded(end == TCommandEnd::Completed, Edit2->text().toStdU32String());
+    RefreshActions();
 }
 
 void TForm1::Button3Click() {
-    RunCommand([this] { RunHysteresisCommand(ProgramLattice(), *this); });
+    if (CommandRunning()) {
+        return;
+    }
+    LoopRecord.RunStarted();
+    const std::size_t pointsBefore = LoopRecord.Points().size();
+    const TCommandEnd end = RunCommand([this] { RunHysteresisCommand(ProgramLattice(), *this); });
+    // Spins change from the second field step on, after the first point.
+    Origin.RunEnded(end == TCommandEnd::Completed, LoopRecord.Points().size() > pointsBefore);
+    RefreshActions();
 }
 
 void TForm1::Button4Click() {
@@ -430,8 +531,12 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+    if (CommandRunning()) {
+        return;
+    }
     ClearPanel(TPanelShape::Shape22);
     update();
+    RefreshActions();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
@@ -445,6 +550,36 @@ void TForm1::paintEvent(QPaintEvent* event) {
     for (const QRect& beyond : event->region() - surfaceRect) {
         painter.fillRect(beyond, palette().color(QPalette::Window));
     }
+}
+
+// Enter and the keypad's Enter press the focused button, as Space does. The buttons
+// are not default buttons, so they pass these keys on to the window.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    for (TPanelShape shape : {TPanelShape::Shape1, TPanelShape::Shape2, TPanelShape::Shape3,
+                              TPanelShape::Shape4, TPanelShape::Shape22}) {
+        const TPixelRect r = PanelLook(shape).Rect;
+        if (QRect(r.Left, r.Top, r.Width, r.Height).contains(event->pos())) {
+            RefreshActions();
+            QMenu menu(this);
+            menu.setToolTipsVisible(true);
+            menu.addActions({SaveLoopAction, SaveWindowAction, SaveMapsAction});
+            menu.addSeparator();
+            menu.addActions({CopyResultsAction, CopyCommandLineAction});
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
+    QWidget::contextMenuEvent(event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

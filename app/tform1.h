@@ -4,12 +4,19 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "latticeorigin.h"
+#include "looprecord.h"
+#include "wholemaps.h"
 #include "windowport.h"
 
+class QAction;
+class TCommandInputFilter;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -95,6 +102,13 @@ public:
     // Shows a failed command's message; a modal message box unless replaced.
     std::function<void(const QString&)> ErrorDisplay;
 
+    // The context menu's items, also reachable by their shortcuts.
+    QAction* SaveLoopAction;
+    QAction* SaveWindowAction;
+    QAction* SaveMapsAction;
+    QAction* CopyResultsAction;
+    QAction* CopyCommandLineAction;
+
     // The separator for reading and writing numbers; follows the system locale.
     char32_t DecimalSeparator() const { return Separator; }
     void SetDecimalSeparator(char32_t separator) { Separator = separator; }
@@ -112,6 +126,22 @@ public:
     void PlotLoopPoint(double h, double m) override;
     void SetProgressRange(int minimum, int maximum) override;
     void SetSweepProgress(TSweepBranch branch, double h) override;
+    void MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) override;
+    void BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) override;
+
+    // True from a command's click until its handler returns.
+    bool CommandRunning() const { return InputFilter != nullptr; }
+
+    // What the context menu's items save or copy. The writers replace the file as a
+    // whole or leave nothing, and return why they failed, or an empty text.
+    QString SaveLoopCsv(const QString& path) const;
+    QString SaveWindowPng(const QString& path);
+    QString SaveMapsPng(const QString& folder) const;
+    QString ResultsText() const;
+    // The runner's command line that repeats this session's lattice and Run; empty when
+    // there is none, and then WhyNoCommandLine() says why.
+    QString CommandLineText() const;
+    QString WhyNoCommandLine() const;
 
 public slots:
     void Button1Click();
@@ -122,6 +152,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -131,8 +163,21 @@ private:
     void DrawPanelsAndLegends();
     void SetTabOrder();
     void FitOuterSize();
-    void RunCommand(const std::function<void()>& command);
+    enum class TCommandEnd { Completed, Failed, Stopped };
+    TCommandEnd RunCommand(const std::function<void()>& command);
     void ShowProgressLive();
+    void ShowPendingProgress();
+    void ShowSeed(std::uint32_t seed);
+    void CreateActions();
+    void RefreshActions();
+    TRunnerParameters BoxParameters() const;
+    void AskPathAndSave(QWidget* parent, const QString& title, const QString& name,
+                        const QString& filter, const std::function<QString(const QString&)>& save);
+    void AskAndSaveLoop();
+    void AskAndSaveWindow();
+    void AskAndSaveMaps();
+    void CopyResults();
+    void CopyCommandLine();
     QLineEdit* Box(TEditBox box) const;
     QLineEdit* Box(TReadoutBox box) const;
 
@@ -141,4 +186,14 @@ private:
     char32_t Separator = U'.';
     QElapsedTimer SinceLiveRepaint;
     bool OuterSizeFitted = false;
+
+    // Set while a command runs: the filter through which pending events are seen.
+    TCommandInputFilter* InputFilter = nullptr;
+    // The bar's position during a command, shown at the next live repaint.
+    std::optional<int> PendingProgress;
+    // The value each read-out box was last written, by TReadoutBox.
+    std::array<std::optional<long double>, 9> ReadoutValues;
+    TLoopRecord LoopRecord;
+    TWholeMaps WholeMaps;
+    TLatticeOrigin Origin;
 };

@@ -115,8 +115,9 @@ void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRu
     const long double hmin = window.ReadReal(TEditBox::Edit10);
     const double fieldStep = StoreDouble(CheckedDivide(std::fabs(h0Again) + std::fabs(hmin),
                                                        static_cast<long double>(stepCount) * 0.5L));
-    // A step that rounds to zero would repeat the same field for ever.
-    if (fieldStep == 0.0) {
+    // A step that rounds to zero would repeat the same field for ever. With both limits
+    // zero the frame stops the run with "Invalid floating point operation".
+    if (fieldStep == 0.0 && !(h0Again == 0.0L && hmin == 0.0L)) {
         throw CommandError(ZeroFieldStepMessage);
     }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -267,6 +269,36 @@ TEST(FormatGeneral, UsesTheGivenSeparator) {
     EXPECT_EQ(FitReadout(FormatGeneral(0.0425L, U',')), U"0,042");
     EXPECT_EQ(FormatGeneral(-0.000015L, U','), U"-1,5E-5");
     EXPECT_EQ(FormatGeneral(12.5L, U','), U"12,5");
+}
+
+// The process locale must not leak into the format. ps_AF's decimal point is U+066B,
+// two bytes in UTF-8. The suite's registration compiles that locale and names it in
+// EB_MULTIBYTE_POINT_LOCALE; run bare, the test uses it when the system has it.
+TEST(FormatGeneral, IgnoresAProcessLocaleWithAMultiByteDecimalPoint) {
+    const char* required = std::getenv("EB_MULTIBYTE_POINT_LOCALE");
+    const char* name = required != nullptr ? required : "ps_AF.UTF-8";
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, name) == nullptr) {
+        ASSERT_EQ(required, nullptr) << "locale " << name << " is not available";
+        GTEST_SKIP() << "locale " << name << " is not installed";
+    }
+    ASSERT_STRNE(std::localeconv()->decimal_point, ".");
+    const std::u32string point = U"\u066B";
+    const struct {
+        long double value;
+        std::u32string general;
+    } cases[] = {
+        {123456.0L, U"123456"},
+        {0.0425L, U"0" + point + U"0425"},
+        {-0.000015L, U"-1" + point + U"5E-5"},
+        {1000000000000005.0L, U"1" + point + U"00000000000001E15"},
+        {1.0L / 3, U"0" + point + U"333333333333333"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatGeneral(c.value, point[0]), c.general) << Show(c.general);
+    }
+    EXPECT_EQ(FitReadout(FormatGeneral(123456.0L, point[0])), U"12345");
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(WithFullStop, AppendsAfterCharactersAboveTheFullStop) {

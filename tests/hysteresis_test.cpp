@@ -205,8 +205,8 @@ TEST(HysteresisCommand, StepErrorsStopBeforeTheFrame) {
     const std::vector<TCase> cases = {
         {"3", "-3", "0", "5", "Floating point division by zero"},
         {"0", "0", "0", "5", "Invalid floating point operation"},
-        {"0", "0", "10", "5", ZeroFieldStepMessage},
         {"1E-320", "0", "2000000000", "5", ZeroFieldStepMessage},
+        {"0", "1E-320", "2000000000", "5", ZeroFieldStepMessage},
         {"1E400", "0", "10", "5", "Floating point overflow"},
         {"x", "-3", "300", "5", "'x' is not a valid floating point value"},
         {"3", "-3", "300", "0", "'0' is not a valid lattice size: use 1 to 300"},
@@ -219,6 +219,17 @@ TEST(HysteresisCommand, StepErrorsStopBeforeTheFrame) {
         EXPECT_EQ(run.Run(), c.Message) << c.H0 << " " << c.Hmin << " " << c.Steps;
         EXPECT_EQ(run.Window.Count("DrawLoopFrame"), 0);
         EXPECT_EQ(run.Window.Count("ClearPanel Shape4"), 1);
+    }
+}
+
+// Both limits zero: no step count helps, and the frame, which draws its field axis
+// first, stops the run with its 0 / 0.
+TEST(HysteresisCommand, ZeroLimitsStopAtTheFrame) {
+    for (const char* steps : {"10", "-4", "2147483647"}) {
+        TRun run("0", "-0", steps, 5);
+        EXPECT_EQ(run.Run(), "Invalid floating point operation") << steps;
+        EXPECT_EQ(run.Window.Count("DrawLoopFrame"), 1);
+        EXPECT_EQ(run.Window.Count("PlotLoopPoint"), 0);
     }
 }
 

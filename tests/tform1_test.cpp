@@ -451,17 +451,16 @@ private slots:
     }
 
     // Run once as it is and once under a German locale (see the test registration).
+    // The initial texts carry the system's separator, so the first click converts them.
     void separatorFollowsTheSystemLocale() {
         const QString system = QLocale::system().decimalPoint();
         QEvent localeChange(QEvent::LocaleChange);
         QCoreApplication::sendEvent(Form.get(), &localeChange);
         QCOMPARE(Form->DecimalSeparator(), system.isEmpty() ? U'.' : system.toStdU32String()[0]);
+        QCOMPARE(Form->Edit1->text(), "0" + (system.isEmpty() ? "." : system) + "04");
         Form->Button1->click();
-        if (system == ",") {
-            QCOMPARE(Errors, QStringList{"'0.04' is not a valid floating point value."});
-        } else {
-            QVERIFY(Errors.isEmpty());
-        }
+        QVERIFY(Errors.isEmpty());
+        QVERIFY(Form->MaskEdit10->text().startsWith("0" + system + "0"));
     }
 
     void boxesAreReadAsTyped() {

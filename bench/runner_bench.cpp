@@ -1,0 +1,69 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "commands.h"
+#include "headlessport.h"
+#include "realization.h"
+#include "study.h"
+
+namespace {
+
+TRunParameters Parameters(int n) {
+    TRunParameters parameters = DefaultParameters();
+    parameters.Texts[0] = std::to_string(n);
+    ConvertAndCheck(parameters);
+    return parameters;
+}
+
+// The field steps of the initial texts: 151 down and 151 up, each visiting every site.
+double Visits(int n) {
+    return 302.0 * n * n;
+}
+
+// "Run" alone through the runner's port on a prepared lattice: the engine's cost per
+// site visit, for comparison with the whole realization below.
+void BM_RunCommand(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    const TRunParameters parameters = Parameters(n);
+    TLatticeState state(CapacityForLattice(n));
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, false, nullptr);
+    RunLeeCommand(state, port, generator, 1);
+    RunQrfCommand(state, port, generator);
+    for (auto _ : bench) {
+        RunHysteresisCommand(state, port);
+    }
+    bench.counters["visits/s"] =
+        benchmark::Counter(Visits(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RunCommand)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// One whole realization as the runner makes it: a fresh lattice, LEE, QRF and Run.
+void BM_Realization(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    const TRunParameters parameters = Parameters(n);
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(RunRealization(parameters, 1, false, nullptr));
+    }
+    bench.counters["visits/s"] =
+        benchmark::Counter(Visits(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Realization)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Eight realizations at N = 200 on one thread and on two.
+void BM_Study(benchmark::State& bench) {
+    TStudy study;
+    study.Parameters = Parameters(200);
+    study.Seed = 1;
+    study.Realizations = 8;
+    study.Threads = static_cast<int>(bench.range(0));
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(RunStudy(study, nullptr, {}));
+    }
+}
+BENCHMARK(BM_Study)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+#include "commandline.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+namespace {
+
+const char* const Description =
+    "Runs the exchange-bias simulation without a window: for each realization r = 0 .. R-1 "
+    "\"Run LEE Constants\" with the random generator seeded with SEED + r, \"Run QRF Fields\" "
+    "and \"Run\" on a fresh N x N lattice, exactly as the window does. Prints the mean and "
+    "standard error of every figure of the loop over the realizations; with --out also "
+    "writes summary.json, loop.csv, mean-loop.csv, whole-lattice maps of realization 0 "
+    "(maps/*.png) and, for N <= 300, the window as it looks after realization 0 "
+    "(window.png). Parameter values are read as the window reads its boxes, with \".\" as "
+    "the decimal separator.";
+
+const char* const Footer =
+    "Exit status: 0 done, 1 a realization failed (its number and seed are reported), 2 usage "
+    "or input error, 130 stopped by Ctrl+C. No output file is ever left half written.\n\n"
+    "Example: 64 realizations of a 100 x 100 lattice on every core:\n"
+    "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study";
+
+// A whole number from `minimum` up to `maximum`, or nothing.
+template <typename Integer>
+std::optional<Integer> WholeNumber(const std::string& text, Integer minimum, Integer maximum) {
+    Integer value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < minimum ||
+        value > maximum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+TCommandLineExit UsageError(const std::string& message) {
+    return {2, std::string("exchange-bias-run: ") + message + "\n"};
+}
+
+}  // namespace
+
+std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const char* const* argv) {
+    TRunnerOptions options;
+    CLI::App app(Description, "exchange-bias-run");
+    app.footer(Footer);
+    app.set_version_flag("--version", std::string("exchange-bias-run ") + EB_VERSION);
+    app.get_formatter()->column_width(34);
+
+    for (int k = 0; k < ParameterCount; ++k) {
+        const TParameterSpec& spec = ParameterSpecs[k];
+        app.add_option(spec.Option, options.Parameters.Texts[k], spec.Description)
+            ->type_name("TEXT")
+            ->capture_default_str();
+    }
+    std::string seed, realizations = "1", threads;
+    app.add_option("--seed", seed,
+                   "seed S of realization 0 (0..4294967295); default: the time of day in "
+                   "milliseconds, as the window; always reported")
+        ->type_name("S");
+    app.add_option("--realizations", realizations, "number of realizations R")
+        ->type_name("R")
+        ->capture_default_str();
+    app.add_option("--threads", threads, "realizations run at once (default: every core)")
+        ->type_name("T");
+    std::string out;
+    app.add_option("--out", out, "folder for the output files (created if missing)")
+        ->type_name("DIR");
+    app.add_flag("--json", options.Json, "print the summary as JSON instead of a table");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return TCommandLineExit{0, app.help()};
+    } catch (const CLI::CallForVersion& version) {
+        return TCommandLineExit{0, std::string(version.what()) + "\n"};
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    if (!seed.empty()) {
+        options.Seed = WholeNumber<std::uint32_t>(seed, 0, UINT32_MAX);
+        if (!options.Seed) {
+            return UsageError("--seed: '" + seed + "' is not a valid seed: use 0 to 4294967295.");
+        }
+    }
+    const std::optional<long long> count = WholeNumber<long long>(realizations, 1, 1LL << 40);
+    if (!count) {
+        return UsageError("--realizations: '" + realizations +
+                          "' is not a valid number of realizations: use 1 or more.");
+    }
+    options.Realizations = *count;
+    if (!threads.empty()) {
+        const std::optional<int> parsed = WholeNumber<int>(threads, 1, 4096);
+        if (!parsed) {
+            return UsageError("--threads: '" + threads +
+                              "' is not a valid number of threads: use 1 to 4096.");
+        }
+        options.Threads = *parsed;
+    }
+    if (app.count("--out") > 0) {
+        if (out.empty()) {
+            return UsageError("--out: the folder name is empty.");
+        }
+        options.OutputFolder = out;
+    }
+    return options;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "runparameters.h"
+
+struct TRunnerOptions {
+    TRunParameters Parameters = DefaultParameters();  // texts only; converted later
+    std::optional<std::uint32_t> Seed;                // none: the time of day
+    long long Realizations = 1;
+    int Threads = 0;  // 0: every core
+    std::optional<std::string> OutputFolder;
+    bool Json = false;
+};
+
+// The program ends without running: help or version (status 0, text for stdout) or a
+// usage error (status 2, one line for stderr).
+struct TCommandLineExit {
+    int Status = 0;
+    std::string Output;
+};
+
+// Parses the runner's command line. Parameter texts are only stored here: converting
+// them is the commands' business.
+std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const char* const* argv);

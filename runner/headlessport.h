@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loopplotgeometry.h"
+#include "runparameters.h"
+#include "wholemaps.h"
+#include "windowport.h"
+
+// What one realization leaves for the output files.
+enum class TFigure {
+    ExchangeBiasShift,
+    Coercivity,
+    VerticalShift,
+    OpenEnd,
+    UpFractionAtHmin,
+    DownFractionAtHmax,
+    SurfaceRatio,
+};
+inline constexpr int FigureCount = 7;
+
+struct TLoopSample {
+    double Field;
+    double Magnetization;
+    friend bool operator==(const TLoopSample&, const TLoopSample&) = default;
+};
+
+struct TRealizationResult {
+    // The value last written into each figure's read-out box, rounded to double;
+    // nothing when the run never wrote it.
+    std::array<std::optional<double>, FigureCount> Figures;
+    // The loop points in plotting order, per branch.
+    std::vector<TLoopSample> Down;
+    std::vector<TLoopSample> Up;
+    // Whole-lattice maps, when they were asked for.
+    TWholeMaps Maps;
+};
+
+// Thrown from a port call when the user asked the runner to stop (Ctrl+C).
+struct TStopRequested {};
+
+// The window port of the headless runner: the boxes hold the study's texts, and of
+// everything the commands show it keeps what the files need. It still forms the plot's
+// scale and progress as the window does, so their errors stop a run at the same point.
+class THeadlessPort : public TWindowPort {
+public:
+    THeadlessPort(const TRunParameters& parameters, bool keepMaps,
+                  const std::atomic<bool>* stopRequested);
+
+    TRealizationResult TakeResult() { return std::move(Result); }
+
+    long double ReadReal(TEditBox box) override;
+    std::int32_t ReadInteger(TEditBox box) override;
+    std::string BoxText(TEditBox box) override;
+    void WriteResult(TReadoutBox box, long double value) override;
+    void ClearPanel(TPanelShape shape) override;
+    void PaintCell(TMapPanel, int, int, TCellColour) override {}
+    void MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) override;
+    void BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) override;
+    void DrawLoopFrame() override;
+    void PlotLoopPoint(double h, double m) override;
+    void SetProgressRange(int, int) override {}
+    void SetSweepProgress(TSweepBranch branch, double h) override;
+
+private:
+    const TRunParameters& Parameters;
+    std::array<std::u32string, ParameterCount> Texts;
+    bool KeepMaps;
+    const std::atomic<bool>* StopRequested;
+    bool Ascending = false;
+    std::optional<TLoopPlotScale> Scale;
+    TRealizationResult Result;
+};

@@ -1,0 +1,80 @@
+#include "imagefiles.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <optional>
+#include <stdexcept>
+
+#include "outputfiles.h"
+#include "tform1.h"
+#include "wholemapimage.h"
+
+void WritePngAtomically(const std::filesystem::path& path, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        throw std::runtime_error(path.string() + ": cannot encode the image");
+    }
+    WriteFileAtomically(path, bytes.toStdString());
+}
+
+void WriteMapImages(const std::filesystem::path& folder, const TWholeMaps& maps) {
+    const std::pair<TMapPanel, const char*> files[] = {
+        {TMapPanel::Lee, "exchange-constants.png"},
+        {TMapPanel::Energy, "exchange-energy.png"},
+        {TMapPanel::HMin, "spins-hmin.png"},
+        {TMapPanel::HMax, "spins-hmax.png"},
+    };
+    std::filesystem::create_directories(folder);
+    for (const auto& [panel, name] : files) {
+        const QImage image = WholeMapImage(maps.Map(panel), panel);
+        if (!image.isNull()) {
+            WritePngAtomically(folder / name, image);
+        }
+    }
+}
+
+QImage RenderWindowAfterRealization(const TRunParameters& parameters, std::uint32_t seed) {
+    TForm1 form;
+    form.SetDecimalSeparator(U'.');
+    for (int k = 0; k < ParameterCount; ++k) {
+        QLineEdit* box = nullptr;
+        switch (ParameterSpecs[k].Box) {
+            case TEditBox::Edit1:
+                box = form.Edit1;
+                break;
+            case TEditBox::Edit2:
+                box = form.Edit2;
+                break;
+            case TEditBox::Edit3:
+                box = form.Edit3;
+                break;
+            case TEditBox::Edit4:
+                box = form.Edit4;
+                break;
+            case TEditBox::Edit5:
+                box = form.Edit5;
+                break;
+            case TEditBox::Edit6:
+                box = form.Edit6;
+                break;
+            case TEditBox::Edit10:
+                box = form.Edit10;
+                break;
+        }
+        box->setText(QString::fromStdString(parameters.Texts[k]));
+    }
+    form.SeedClock = [seed] { return seed; };
+    std::optional<QString> failure;
+    form.ErrorDisplay = [&failure](const QString& message) { failure = message; };
+    form.Button1Click();
+    form.Button2Click();
+    form.Button3Click();
+    if (failure) {
+        throw std::runtime_error("window.png: " + failure->toStdString());
+    }
+    QImage image(form.size(), QImage::Format_RGB32);
+    form.render(&image);
+    return image;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// What one realization of an n x n lattice holds at its peak: the lattice state's
+// site maps, the exchange command's uniform map, the sweep's own per-site bookkeeping
+// and, for the first realization, its whole-lattice maps.
+std::uint64_t RealizationBytes(int n);
+
+// The physical memory of this machine.
+std::uint64_t PhysicalMemoryBytes();
+
+// How many realizations may run at once within the memory: at most `requested`, fewer
+// when that is what fits, 0 when not even one does. A tenth of the memory is left for
+// everything else.
+int ThreadsThatFit(int requested, std::uint64_t realizationBytes, std::uint64_t physicalBytes);

@@ -1,0 +1,154 @@
+#include "outputfiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "realization.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Number(const std::optional<double>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json Statistics(const TMeanAndError& statistics) {
+    return Json{{"mean", Number(statistics.Mean)},
+                {"standard_error", Number(statistics.StandardError)},
+                {"count", statistics.Count}};
+}
+
+Json ParametersJson(const TRunParameters& parameters) {
+    Json json = Json::object();
+    for (int k = 0; k < ParameterCount; ++k) {
+        const long double value = parameters.Values[k];
+        const TEditBox box = ParameterSpecs[k].Box;
+        const bool integer = box == TEditBox::Edit5 || box == TEditBox::Edit6;
+        json[ParameterSpecs[k].Key] = Json{{"text", parameters.Texts[k]},
+                                           {"value", !parameters.Converted[k] ? Json(nullptr)
+                                                     : integer ? Json(static_cast<long long>(value))
+                                                               : Json(static_cast<double>(value))}};
+    }
+    return json;
+}
+
+std::string Optional(const std::optional<double>& value) {
+    return value ? ShortestText(*value) : "-";
+}
+
+}  // namespace
+
+std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
+                        const TStudySummary& summary) {
+    Json json;
+    json["program"] = ProgramName;
+    json["version"] = EB_VERSION;
+    json["parameters"] = ParametersJson(study.Parameters);
+    json["seed"] = study.Seed;
+    json["realizations"] = study.Realizations;
+    Json figures = Json::object();
+    for (int f = 0; f < FigureCount; ++f) {
+        figures[FigureSpecs[f].Key] = Statistics(summary.Figures[f]);
+    }
+    json["figures"] = figures;
+    Json each = Json::array();
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        Json one{{"realization", r},
+                 {"seed", RealizationSeed(study.Seed, static_cast<long long>(r))}};
+        for (int f = 0; f < FigureCount; ++f) {
+            one[FigureSpecs[f].Key] = Number(results[r].Figures[f]);
+        }
+        each.push_back(one);
+    }
+    json["per_realization"] = each;
+    return json.dump(2) + "\n";
+}
+
+std::string LoopCsv(const std::vector<TRealizationResult>& results) {
+    std::string csv = "realization,branch,step,field,magnetization\n";
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        const auto add = [&](const std::vector<TLoopSample>& branch, const char* name) {
+            for (std::size_t k = 0; k < branch.size(); ++k) {
+                csv += std::to_string(r) + ',' + name + ',' + std::to_string(k) + ',' +
+                       ShortestText(branch[k].Field) + ',' + ShortestText(branch[k].Magnetization) +
+                       '\n';
+            }
+        };
+        add(results[r].Down, "down");
+        add(results[r].Up, "up");
+    }
+    return csv;
+}
+
+std::string MeanLoopCsv(const TStudySummary& summary) {
+    std::string csv = "branch,step,field,mean_magnetization,standard_error\n";
+    for (const TMeanLoopPoint& point : summary.MeanLoop) {
+        csv += std::string(point.Ascending ? "up" : "down") + ',' + std::to_string(point.Step) +
+               ',' + ShortestText(point.Field) + ',' + Optional(point.Magnetization.Mean) + ',' +
+               (point.Magnetization.StandardError ? ShortestText(*point.Magnetization.StandardError)
+                                                  : std::string()) +
+               '\n';
+    }
+    return csv;
+}
+
+std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
+    std::ostringstream out;
+    out << ProgramName << ' ' << EB_VERSION << '\n';
+    out << "parameters:";
+    for (int k = 0; k < ParameterCount; ++k) {
+        out << (k == 0 ? " " : ", ") << ParameterSpecs[k].Key << ' ' << study.Parameters.Texts[k];
+    }
+    out << '\n';
+    out << "seed " << study.Seed << ", realizations " << study.Realizations << '\n';
+    char line[160];
+    std::snprintf(line, sizeof line, "%-26s %-24s %-24s %s\n", "figure", "mean", "standard error",
+                  "count");
+    out << line;
+    for (int f = 0; f < FigureCount; ++f) {
+        const TMeanAndError& figure = summary.Figures[f];
+        std::snprintf(line, sizeof line, "%-26s %-24s %-24s %lld\n", FigureSpecs[f].Label,
+                      Optional(figure.Mean).c_str(), Optional(figure.StandardError).c_str(),
+                      figure.Count);
+        out << line;
+    }
+    return out.str();
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
+    const std::filesystem::path temporary =
+        path.parent_path() / ("." + path.filename().string() + ".part-" + std::to_string(getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error(path.string() + ": " + std::strerror(errno));
+    }
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            std::filesystem::remove(temporary);
+            throw std::runtime_error(path.string() + ": " + std::strerror(error));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (::close(fd) != 0 || !synced) {
+        const int error = synced ? errno : syncError;
+        std::filesystem::remove(temporary);
+        throw std::runtime_error(path.string() + ": " + std::strerror(error));
+    }
+    std::filesystem::rename(temporary, path);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "study.h"
+#include "studysummary.h"
+
+// The texts of the runner's output files and its summary table. Every number is the
+// shortest text that reads back as the same double, so files are exact and identical
+// whatever the thread count.
+
+std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
+                        const TStudySummary& summary);
+std::string LoopCsv(const std::vector<TRealizationResult>& results);
+std::string MeanLoopCsv(const TStudySummary& summary);
+std::string SummaryTable(const TStudy& study, const TStudySummary& summary);
+
+// Writes the file under a temporary name in the same folder and renames it when it is
+// complete, so the name never holds a partial file. Throws std::runtime_error.
+void WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
+
+inline constexpr const char* ProgramName = "exchange-bias-run";

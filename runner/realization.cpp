@@ -1,0 +1,16 @@
+#include "realization.h"
+
+#include "commands.h"
+#include "latticestate.h"
+#include "uniformgenerator.h"
+
+TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
+                                  bool keepMaps, const std::atomic<bool>* stopRequested) {
+    TLatticeState state(CapacityForLattice(parameters.Size));
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, keepMaps, stopRequested);
+    RunLeeCommand(state, port, generator, seed);
+    RunQrfCommand(state, port, generator);
+    RunHysteresisCommand(state, port);
+    return port.TakeResult();
+}

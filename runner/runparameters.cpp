@@ -1,0 +1,114 @@
+#include "runparameters.h"
+
+#include <cmath>
+
+#include "checkedarith.h"
+#include "generalformat.h"
+#include "hysteresissweep.h"
+#include "latticesize.h"
+#include "loopplotgeometry.h"
+#include "textconversion.h"
+
+std::u32string ToUtf32(const std::string& utf8) {
+    std::u32string text;
+    for (std::size_t k = 0; k < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[k]);
+        const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (int m = 1; m < length && k + m < utf8.size(); ++m) {
+            code = (code << 6) | (static_cast<unsigned char>(utf8[k + m]) & 0x3F);
+        }
+        text.push_back(code);
+        k += length;
+    }
+    return text;
+}
+
+namespace {
+
+int IndexOf(TEditBox box) {
+    for (int k = 0; k < ParameterCount; ++k) {
+        if (ParameterSpecs[k].Box == box) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+// Runs a conversion or check and turns its CommandError into an input error that
+// names the option(s) it came from.
+template <typename Check>
+auto Named(const std::string& options, Check&& check) {
+    try {
+        return check();
+    } catch (const CommandError& error) {
+        throw TInputError{options + ": " + WithFullStop(error.what())};
+    }
+}
+
+}  // namespace
+
+const std::string& TRunParameters::Text(TEditBox box) const {
+    return Texts[IndexOf(box)];
+}
+
+TRunParameters DefaultParameters() {
+    TRunParameters parameters;
+    for (int k = 0; k < ParameterCount; ++k) {
+        parameters.Texts[k] = ParameterSpecs[k].Default;
+    }
+    return parameters;
+}
+
+void ConvertAndCheck(TRunParameters& p) {
+    for (int k = 0; k < ParameterCount; ++k) {
+        const TParameterSpec& spec = ParameterSpecs[k];
+        const std::u32string text = ToUtf32(p.Texts[k]);
+        p.Converted[k] = true;
+        if (spec.Box == TEditBox::Edit3) {
+            continue;  // after the dilution level: see below
+        }
+        if (spec.Box == TEditBox::Edit5 || spec.Box == TEditBox::Edit6) {
+            const std::int32_t value = Named(spec.Option, [&] { return ReadIntegerText(text); });
+            p.Values[k] = value;
+            (spec.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
+        } else {
+            p.Values[k] = Named(spec.Option, [&] { return ReadRealText(text, U'.'); });
+        }
+    }
+    Named("--size",
+          [&] { return CheckLatticeSize(p.Size, p.Text(TEditBox::Edit5), MaxRunnerLatticeSize); });
+    const double dilution =
+        Named("--dilution", [&] { return StoreDouble(p.Values[IndexOf(TEditBox::Edit1)]); });
+    // The exchange command reads the enhancement constant only at a site it enhances,
+    // and none is enhanced unless the dilution level is above 0: then any text will do.
+    const int enhancement = IndexOf(TEditBox::Edit3);
+    p.Converted[enhancement] = dilution > 0.0;
+    if (p.Converted[enhancement]) {
+        p.Values[enhancement] = Named(
+            "--enhancement", [&] { return ReadRealText(ToUtf32(p.Texts[enhancement]), U'.'); });
+    }
+
+    // What "Run" computes before its first sweep, with the same arithmetic, so that a
+    // study that could only fail in every realization is refused up front.
+    const long double h0 = p.Values[IndexOf(TEditBox::Edit4)];
+    const long double hmin = p.Values[IndexOf(TEditBox::Edit10)];
+    Named("--h0", [&] { return StoreDouble(h0); });
+    const double fieldStep = Named("--h0/--hmin/--steps", [&] {
+        return StoreDouble(CheckedDivide(std::fabs(h0) + std::fabs(hmin),
+                                         static_cast<long double>(p.Steps) * 0.5L));
+    });
+    const bool bothLimitsZero = h0 == 0.0L && hmin == 0.0L;
+    if (fieldStep == 0.0 && !bothLimitsZero) {
+        throw TInputError{"--h0/--hmin/--steps: " + WithFullStop(ZeroFieldStepMessage)};
+    }
+    const TLoopPlotScale scale =
+        Named("--h0/--hmin", [&] { return TLoopPlotScale::Compute(h0, hmin); });
+    const double start = static_cast<double>(h0);
+    if (start <= h0 + fieldStep && start >= hmin - fieldStep) {
+        Named("--h0/--hmin", [&] {
+            return SweepProgressValue(scale.H0, scale.Hmin, TSweepBranch::Descending,
+                                      StoreDouble(static_cast<long double>(start) - fieldStep));
+        });
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "windowport.h"
+
+// The seven parameters of one study, as the texts the window's boxes would hold.
+// The runner hands the texts themselves to the commands, which convert them with the
+// window's rules ("." as the decimal separator), so a realization sees exactly what a
+// window session with these texts sees.
+struct TParameterSpec {
+    const char* Option;       // "--size"
+    const char* Key;          // "size": the name in files
+    TEditBox Box;             // the box the text stands in
+    const char* Default;      // the window's initial text
+    const char* Description;  // for --help
+};
+
+inline constexpr int ParameterCount = 7;
+
+// In the order the window lays its boxes out: size, exchange, random field, sweep.
+inline constexpr std::array<TParameterSpec, ParameterCount> ParameterSpecs{{
+    {"--size", "size", TEditBox::Edit5, "20", "lattice edge N (N x N sites, 1..46340)"},
+    {"--enhancement", "enhancement", TEditBox::Edit3, "10",
+     "exchange constant J of an enhanced site"},
+    {"--dilution", "dilution", TEditBox::Edit1, "0.04",
+     "dilution level: a site is enhanced when its uniform number lies below it"},
+    {"--sd", "sd", TEditBox::Edit2, "2", "standard deviation of the Gaussian random fields"},
+    {"--h0", "h0", TEditBox::Edit4, "3", "initial (and maximum) applied field"},
+    {"--hmin", "hmin", TEditBox::Edit10, "-3", "minimum applied field"},
+    {"--steps", "steps", TEditBox::Edit6, "300", "number of field steps of the whole loop"},
+}};
+
+// The largest lattice edge: N x N must stay a 32-bit integer.
+inline constexpr int MaxRunnerLatticeSize = 46340;
+
+struct TRunParameters {
+    std::array<std::string, ParameterCount> Texts;  // UTF-8, in ParameterSpecs order
+
+    // Converted values, for files and memory estimates.
+    std::int32_t Size = 0;
+    std::int32_t Steps = 0;
+    std::array<long double, ParameterCount> Values{};
+    // False for a text the commands never convert (the enhancement constant when no
+    // site can be enhanced).
+    std::array<bool, ParameterCount> Converted{};
+
+    const std::string& Text(TEditBox box) const;
+};
+
+// The window's initial texts.
+TRunParameters DefaultParameters();
+
+// Converts every text with the window's rules and checks what a run would refuse
+// before it touches the lattice: the size bound, the field step and the plot scale.
+// Throws TInputError naming the option(s) and carrying the window's message.
+void ConvertAndCheck(TRunParameters& parameters);
+
+// UTF-8 to one code unit per character, as the conversions take their texts.
+std::u32string ToUtf32(const std::string& utf8);
+
+struct TInputError {
+    std::string Message;  // one line, without the program name
+};

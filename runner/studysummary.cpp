@@ -1,0 +1,46 @@
+#include "studysummary.h"
+
+#include <charconv>
+
+namespace {
+
+void AddBranch(std::vector<TMeanLoopPoint>& loop, const std::vector<TRealizationResult>& results,
+               bool ascending) {
+    const auto branch = [ascending](const TRealizationResult& result) -> const auto& {
+        return ascending ? result.Up : result.Down;
+    };
+    const std::size_t steps = branch(results.front()).size();
+    std::vector<double> magnetizations(results.size());
+    for (std::size_t k = 0; k < steps; ++k) {
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            magnetizations[r] = branch(results[r])[k].Magnetization;
+        }
+        loop.push_back({ascending, static_cast<long long>(k), branch(results.front())[k].Field,
+                        MeanAndError(magnetizations)});
+    }
+}
+
+}  // namespace
+
+TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
+    TStudySummary summary;
+    for (int f = 0; f < FigureCount; ++f) {
+        std::vector<std::optional<double>> values;
+        values.reserve(results.size());
+        for (const TRealizationResult& result : results) {
+            values.push_back(result.Figures[f]);
+        }
+        summary.Figures[f] = MeanAndError(values);
+    }
+    if (!results.empty()) {
+        AddBranch(summary.MeanLoop, results, false);
+        AddBranch(summary.MeanLoop, results, true);
+    }
+    return summary;
+}
+
+std::string ShortestText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}

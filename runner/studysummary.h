@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "headlessport.h"
+#include "statistics.h"
+#include "study.h"
+
+struct TFigureSpec {
+    const char* Key;    // name in files
+    const char* Label;  // name in the table, as the window labels the box
+};
+
+inline constexpr std::array<TFigureSpec, FigureCount> FigureSpecs{{
+    {"exchange_bias_shift", "E-B Shift"},
+    {"coercivity", "Coercivity"},
+    {"vertical_shift", "Vertical Shift"},
+    {"open_end", "Open End"},
+    {"up_fraction_at_hmin", "+1 spins at H_min"},
+    {"down_fraction_at_hmax", "-1 spins at H_max"},
+    {"surface_ratio", "Surface Ratio of Dilution"},
+}};
+
+// The mean loop: every realization sweeps the same fields, so the magnetizations of
+// one branch's step k are averaged over the realizations.
+struct TMeanLoopPoint {
+    bool Ascending;
+    long long Step;
+    double Field;
+    TMeanAndError Magnetization;
+};
+
+struct TStudySummary {
+    std::array<TMeanAndError, FigureCount> Figures;
+    std::vector<TMeanLoopPoint> MeanLoop;
+};
+
+TStudySummary Summarize(const std::vector<TRealizationResult>& results);
+
+// The shortest text that reads back as the same double, "." as the separator.
+std::string ShortestText(double value);

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The runner as a program: exit statuses, messages, files left behind, and outputs
+# that do not depend on the thread count.
+set -uo pipefail
+runner="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# expect STATUS STDERR-LINE -- ARGUMENTS...: runs the runner in an empty folder.
+expect() {
+    local status="$1" message="$2"
+    shift 3
+    rm -rf "$work/run" && mkdir "$work/run"
+    (cd "$work/run" && "$runner" "$@" >"$work/stdout" 2>"$work/stderr")
+    local actual=$?
+    [ "$actual" -eq "$status" ] || fail "$* exited $actual, expected $status"
+    if [ -n "$message" ]; then
+        [ "$(cat "$work/stderr")" = "$message" ] || fail "$*: stderr was '$(cat "$work/stderr")'"
+    fi
+}
+
+# Bad input: one line naming the option, status 2, and no folder or file created.
+expect 2 "exchange-bias-run: --dilution: 'abc' is not a valid floating point value." -- \
+    --dilution abc --out study
+[ ! -e "$work/run/study" ] || fail "bad input created the output folder"
+expect 2 "" -- --sizes 5
+grep -q -- "^exchange-bias-run: .*not expected.*--sizes" "$work/stderr" || fail "unknown option"
+expect 2 "" -- --size 46340 --out study
+grep -q "^exchange-bias-run: --size: a lattice of 46340 x 46340 sites needs about" "$work/stderr" ||
+    fail "memory refusal message: $(cat "$work/stderr")"
+[ ! -e "$work/run/study" ] || fail "the memory refusal created the output folder"
+touch "$work/file"
+expect 2 "" -- --size 5 --out "$work/file/study"
+grep -q "^exchange-bias-run: --out: cannot write to" "$work/stderr" || fail "unwritable folder"
+
+# A command error inside a realization names it and its seed; status 1, no files.
+expect 1 "exchange-bias-run: realization 0 (seed 5): Floating point overflow." -- \
+    --sd 1E308 --seed 5 --realizations 3 --out study
+[ -z "$(ls -A "$work/run/study")" ] || fail "a failed study left files"
+
+# Help and version go to stdout with status 0.
+expect 0 "" -- --help
+grep -q -- "--realizations R" "$work/stdout" || fail "--help lists no options"
+expect 0 "" -- --version
+grep -Eq "^exchange-bias-run [0-9]+\.[0-9]+" "$work/stdout" || fail "--version: $(cat "$work/stdout")"
+
+# One thread and two threads write the same bytes.
+for threads in 1 2; do
+    "$runner" --size 12 --steps 40 --realizations 5 --seed 4294967294 --threads "$threads" \
+        --out "$work/threads-$threads" >"$work/table-$threads" 2>/dev/null ||
+        fail "study on $threads threads"
+done
+diff -r "$work/threads-1" "$work/threads-2" >/dev/null || fail "files differ between 1 and 2 threads"
+cmp -s "$work/table-1" "$work/table-2" || fail "summary tables differ between 1 and 2 threads"
+for file in summary.json loop.csv mean-loop.csv window.png maps/exchange-constants.png \
+    maps/exchange-energy.png maps/spins-hmin.png maps/spins-hmax.png; do
+    [ -s "$work/threads-1/$file" ] || fail "missing $file"
+done
+[ -z "$(find "$work/threads-1" -name '.*')" ] || fail "temporary files left behind"
+# Seeds wrap around modulo 2^32: realization 2 of seed 4294967294 has seed 0.
+grep -q '"seed": 0' "$work/threads-1/summary.json" || fail "seed of realization 2"
+[ "$(head -1 "$work/threads-1/loop.csv")" = "realization,branch,step,field,magnetization" ] ||
+    fail "loop.csv header"
+# Every realization sweeps the same fields: the mean loop has one row per step.
+points=$(($(wc -l <"$work/threads-1/mean-loop.csv") - 1))
+[ "$points" -gt 40 ] || fail "mean-loop.csv has $points rows"
+[ "$(wc -l <"$work/threads-1/loop.csv")" -eq $((1 + 5 * points)) ] || fail "loop.csv rows"
+
+# Ctrl+C stops the study: status 130 and no file.
+"$runner" --size 100 --steps 3000 --realizations 200 --threads 2 --out "$work/stopped" \
+    >/dev/null 2>&1 &
+pid=$!
+sleep 1
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] || fail "Ctrl+C gave status $status"
+[ -z "$(ls -A "$work/stopped")" ] || fail "a stopped study left files: $(ls -A "$work/stopped")"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "runner command line: all checks passed"

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commandline.h"
+#include "commands.h"
+#include "memoryestimate.h"
+#include "realization.h"
+#include "recordingwindow.h"
+#include "statistics.h"
+#include "studysummary.h"
+
+namespace {
+
+// Parses a command line and converts its parameters as the runner does; returns the
+// one-line message of the first refusal, or "" when the study may run.
+std::string Refusal(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "exchange-bias-run");
+    const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    if (const auto* exit = std::get_if<TCommandLineExit>(&parsed)) {
+        return exit->Output;
+    }
+    TRunParameters parameters = std::get<TRunnerOptions>(parsed).Parameters;
+    try {
+        ConvertAndCheck(parameters);
+    } catch (const TInputError& error) {
+        return error.Message;
+    }
+    return "";
+}
+
+TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
+    const struct {
+        std::vector<const char*> Arguments;
+        std::string Message;
+    } cases[] = {
+        {{"--size", "abc"}, "--size: 'abc' is not a valid integer value."},
+        {{"--size", "0"}, "--size: '0' is not a valid lattice size: use 1 to 46340."},
+        {{"--size", "46341"}, "--size: '46341' is not a valid lattice size: use 1 to 46340."},
+        {{"--steps", "20 "}, "--steps: '20 ' is not a valid integer value."},
+        {{"--dilution", "0,04"}, "--dilution: '0,04' is not a valid floating point value."},
+        {{"--dilution", "1E400"}, "--dilution: Floating point overflow."},
+        {{"--sd", ""}, "--sd: '' is not a valid floating point value."},
+        {{"--enhancement", "ten"}, "--enhancement: 'ten' is not a valid floating point value."},
+        {{"--h0", "x"}, "--h0: 'x' is not a valid floating point value."},
+        {{"--hmin", "-3.0.0"}, "--hmin: '-3.0.0' is not a valid floating point value."},
+        {{"--steps", "0"}, "--h0/--hmin/--steps: Floating point division by zero."},
+        {{"--h0", "-0.5"}, "--h0/--hmin: Floating point division by zero."},
+        {{"--hmin", "0.5"}, "--h0/--hmin: Floating point division by zero."},
+        {{"--h0", "0", "--hmin", "0"}, "--h0/--hmin: Invalid floating point operation."},
+        // The first progress update divides by H0 + |Hmin| = 0.
+        {{"--h0", "-3", "--hmin", "-3"}, "--h0/--hmin: Floating point division by zero."},
+        {{"--h0", "1E-320", "--hmin", "0", "--steps", "2147483647"},
+         "--h0/--hmin/--steps: Field step is zero: use fewer steps or wider field limits."},
+        {{"--seed", "-1"},
+         "exchange-bias-run: --seed: '-1' is not a valid seed: use 0 to 4294967295.\n"},
+        {{"--realizations", "0"},
+         "exchange-bias-run: --realizations: '0' is not a valid number of realizations: use 1 or "
+         "more.\n"},
+        {{"--threads", "two"},
+         "exchange-bias-run: --threads: 'two' is not a valid number of threads: use 1 to 4096.\n"},
+        {{"--bogus"}, "exchange-bias-run: The following argument was not expected: --bogus\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Refusal(c.Arguments), c.Message) << c.Arguments.front();
+    }
+}
+
+TEST(RunnerOptions, AcceptsWhatTheWindowAccepts) {
+    // No site is enhanced at dilution 0, so the window never reads the enhancement text.
+    EXPECT_EQ(Refusal({"--dilution", "0", "--enhancement", "anything"}), "");
+    EXPECT_EQ(Refusal({"--size", " +20", "--h0", "3.", "--hmin", "-3e0", "--steps", "$12C"}), "");
+    EXPECT_EQ(Refusal({"--size", "300", "--hmin=-2.5", "--seed", "4294967295"}), "");
+    // A negative step count sweeps nothing but is no error.
+    EXPECT_EQ(Refusal({"--steps", "-4"}), "");
+}
+
+TEST(RunnerOptions, DefaultsAreTheWindowsInitialTexts) {
+    const char* arguments[] = {"exchange-bias-run"};
+    const auto options = std::get<TRunnerOptions>(ParseCommandLine(1, arguments));
+    const std::array<std::string, ParameterCount> expected = {"20", "10", "0.04", "2",
+                                                              "3",  "-3", "300"};
+    EXPECT_EQ(options.Parameters.Texts, expected);
+    EXPECT_FALSE(options.Seed.has_value());
+    EXPECT_EQ(options.Realizations, 1);
+}
+
+// Realization r is the window's "Run LEE Constants" with clock seed S + r, then
+// "Run QRF Fields" and "Run", from program start.
+TEST(Realization, EqualsTheWindowsCommandSequenceFromProgramStart) {
+    const struct {
+        std::vector<std::string> Texts;  // size, enhancement, dilution, sd, h0, hmin, steps
+        std::uint32_t Seed;
+    } cases[] = {
+        {{"20", "10", "0.04", "2", "3", "-3", "300"}, 1234},
+        {{"7", "0.3", "0.5", "1.5", "2.5", "-1.25", "37"}, 4294967295u},
+        {{"1", "10", "0.9", "0.5", "1", "-1", "8"}, 0},
+        {{"71", "3", "0.2", "0.25", "4", "-5", "60"}, 99},
+    };
+    for (const auto& c : cases) {
+        TRunParameters parameters;
+        for (int k = 0; k < ParameterCount; ++k) {
+            parameters.Texts[k] = c.Texts[k];
+        }
+        ConvertAndCheck(parameters);
+        const TRealizationResult result = RunRealization(parameters, c.Seed, false, nullptr);
+
+        TLatticeState state;  // the window's lattice: 300 x 300, all zero
+        TUniformGenerator generator;
+        TRecordingWindow window;
+        for (int k = 0; k < ParameterCount; ++k) {
+            window.SetText(ParameterSpecs[k].Box, c.Texts[k]);
+        }
+        RunLeeCommand(state, window, generator, c.Seed);
+        RunQrfCommand(state, window, generator);
+        RunHysteresisCommand(state, window);
+
+        const std::pair<TReadoutBox, TFigure> figures[] = {
+            {TReadoutBox::MaskEdit3, TFigure::ExchangeBiasShift},
+            {TReadoutBox::MaskEdit4, TFigure::Coercivity},
+            {TReadoutBox::MaskEdit5, TFigure::VerticalShift},
+            {TReadoutBox::MaskEdit6, TFigure::OpenEnd},
+            {TReadoutBox::MaskEdit7, TFigure::UpFractionAtHmin},
+            {TReadoutBox::MaskEdit8, TFigure::DownFractionAtHmax},
+            {TReadoutBox::MaskEdit10, TFigure::SurfaceRatio},
+        };
+        for (const auto& [box, figure] : figures) {
+            const auto written = window.Written.find(box);
+            const std::optional<double> expected =
+                written == window.Written.end()
+                    ? std::nullopt
+                    : std::optional<double>(static_cast<double>(written->second));
+            EXPECT_EQ(result.Figures[static_cast<int>(figure)], expected) << Name(box);
+        }
+        std::vector<TRecordingWindow::TLoopPoint> points;
+        for (const auto* branch : {&result.Down, &result.Up}) {
+            for (const TLoopSample& sample : *branch) {
+                points.push_back({sample.Field, sample.Magnetization});
+            }
+        }
+        EXPECT_EQ(points, window.Points) << c.Texts[0];
+        EXPECT_EQ(result.Down.size(), result.Up.size());
+    }
+}
+
+TEST(Realization, RunsLatticesBeyondTheWindowsCapacity) {
+    TRunParameters parameters = DefaultParameters();
+    parameters.Texts[0] = "301";
+    parameters.Texts[6] = "6";
+    ConvertAndCheck(parameters);
+    const TRealizationResult result = RunRealization(parameters, 5, true, nullptr);
+    ASSERT_TRUE(result.Figures[static_cast<int>(TFigure::SurfaceRatio)].has_value());
+    EXPECT_EQ(result.Maps.Map(TMapPanel::HMax).Size, 301);
+    EXPECT_EQ(result.Maps.Map(TMapPanel::Lee).Size, 301);
+    // Field step 2 with inclusive bounds: 3, 1, -1, -3, -5 down; -3, -1, 1, 3, 5 up.
+    ASSERT_EQ(result.Up.size(), 5u);
+    EXPECT_EQ(result.Up.back().Field, 5.0);
+    EXPECT_EQ(result.Figures[static_cast<int>(TFigure::OpenEnd)],
+              static_cast<double>(1.0L - result.Up.back().Magnetization));
+}
+
+TEST(Statistics, MeanAndStandardErrorOverTheDefinedValues) {
+    const TMeanAndError four = MeanAndError(
+        std::vector<std::optional<double>>{1.0, std::nullopt, 2.0, 3.0, std::nullopt, 4.0});
+    EXPECT_EQ(four.Count, 4);
+    EXPECT_EQ(four.Mean, 2.5);
+    // Sample variance 5/3, standard error sqrt(5/3 / 4).
+    ASSERT_TRUE(four.StandardError.has_value());
+    EXPECT_DOUBLE_EQ(*four.StandardError, 0.6454972243679028);
+
+    const TMeanAndError one = MeanAndError(std::vector<double>{0.25});
+    EXPECT_EQ(one.Count, 1);
+    EXPECT_EQ(one.Mean, 0.25);
+    EXPECT_FALSE(one.StandardError.has_value());
+
+    const TMeanAndError none = MeanAndError(std::vector<std::optional<double>>{std::nullopt});
+    EXPECT_EQ(none.Count, 0);
+    EXPECT_FALSE(none.Mean.has_value());
+
+    // Equal values: no spread, whatever their rounding.
+    EXPECT_EQ(MeanAndError(std::vector<double>{0.1, 0.1, 0.1}).StandardError, 0.0);
+}
+
+TEST(Statistics, MeanLoopAveragesEachStepOverRealizations) {
+    std::vector<TRealizationResult> results(2);
+    results[0].Down = {{3, 1}, {0, 0.5}};
+    results[0].Up = {{-3, -1}};
+    results[1].Down = {{3, 1}, {0, -0.5}};
+    results[1].Up = {{-3, 0}};
+    results[0].Figures[0] = 1.0;
+    const TStudySummary summary = Summarize(results);
+    ASSERT_EQ(summary.MeanLoop.size(), 3u);
+    EXPECT_FALSE(summary.MeanLoop[1].Ascending);
+    EXPECT_EQ(summary.MeanLoop[1].Step, 1);
+    EXPECT_EQ(summary.MeanLoop[1].Magnetization.Mean, 0.0);
+    EXPECT_EQ(summary.MeanLoop[1].Magnetization.StandardError, 0.5);
+    EXPECT_TRUE(summary.MeanLoop[2].Ascending);
+    EXPECT_EQ(summary.MeanLoop[2].Field, -3.0);
+    EXPECT_EQ(summary.MeanLoop[2].Magnetization.Mean, -0.5);
+    EXPECT_EQ(summary.Figures[0].Count, 1);
+}
+
+TEST(MemoryEstimate, FewerThreadsFirstThenRefusal) {
+    constexpr std::uint64_t GiB = 1ull << 30;
+    EXPECT_EQ(ThreadsThatFit(8, 1 * GiB, 100 * GiB), 8);
+    EXPECT_EQ(ThreadsThatFit(8, 10 * GiB, 100 * GiB), 8);
+    EXPECT_EQ(ThreadsThatFit(8, 11 * GiB, 100 * GiB), 8);
+    EXPECT_EQ(ThreadsThatFit(8, 12 * GiB, 100 * GiB), 7);
+    EXPECT_EQ(ThreadsThatFit(8, 90 * GiB, 100 * GiB), 1);
+    EXPECT_EQ(ThreadsThatFit(8, 91 * GiB, 100 * GiB), 0);
+    // The largest lattice needs far more than any workstation has.
+    EXPECT_GT(RealizationBytes(MaxRunnerLatticeSize), 100 * GiB);
+    EXPECT_LT(RealizationBytes(300), 64ull << 20);
+}
+
+}  // namespace
