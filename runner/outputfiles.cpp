@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "fullprecision.h"
 #include "realization.h"
 
 namespace {

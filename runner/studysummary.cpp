@@ -1,7 +1,5 @@
 #include "studysummary.h"
 
-#include <charconv>
-
 namespace {
 
 void AddBranch(std::vector<TMeanLoopPoint>& loop, const std::vector<TRealizationResult>& results,
@@ -37,10 +35,4 @@ TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
         AddBranch(summary.MeanLoop, results, true);
     }
     return summary;
-}
-
-std::string ShortestText(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
 }

@@ -38,6 +38,3 @@ struct TStudySummary {
 };
 
 TStudySummary Summarize(const std::vector<TRealizationResult>& results);
-
-// The shortest text that reads back as the same double, "." as the separator.
-std::string ShortestText(double value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "commandline.h"
@@ -7,6 +8,7 @@
 #include "memoryestimate.h"
 #include "realization.h"
 #include "recordingwindow.h"
+#include "runnercommandline.h"
 #include "statistics.h"
 #include "studysummary.h"
 
@@ -83,6 +85,52 @@ TEST(RunnerOptions, DefaultsAreTheWindowsInitialTexts) {
     EXPECT_EQ(options.Parameters.Texts, expected);
     EXPECT_FALSE(options.Seed.has_value());
     EXPECT_EQ(options.Realizations, 1);
+}
+
+// The words a POSIX shell makes of a command line.
+std::vector<std::string> ShellWords(const std::string& commandLine) {
+    FILE* pipe = popen(("printf '%s\\0' " + commandLine).c_str(), "r");
+    std::string out;
+    char buffer[256];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    std::vector<std::string> words;
+    for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
+         start = end + 1) {
+        words.push_back(out.substr(start, end - start));
+    }
+    return words;
+}
+
+// The window's "Copy as command line" gives a line that this parser reads back as the
+// window's texts, with "." for the window's separator, whatever the texts hold.
+TEST(RunnerOptions, ReadsTheWindowsCommandLineBack) {
+    TRunnerParameters window;
+    window.Size = U" 20";
+    window.Enhancement = U"it's";
+    window.Dilution = U"0,04";
+    window.Sd = U"$HOME `x`";
+    window.H0 = U"3,";
+    window.Hmin = U"-3";
+    window.Steps = U"--steps";
+    window.Seed = 4294967295u;
+    const std::string line = RunnerCommandLine(window, U',');
+    ASSERT_EQ(line.rfind("exchange-bias-run ", 0), 0u) << line;
+
+    const std::vector<std::string> words = ShellWords(line);
+    std::vector<const char*> arguments;
+    for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+    }
+    const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    ASSERT_TRUE(std::holds_alternative<TRunnerOptions>(parsed)) << line;
+    const TRunnerOptions& options = std::get<TRunnerOptions>(parsed);
+    const std::array<std::string, ParameterCount> expected = {" 20", "it's", "0.04",   "$HOME `x`",
+                                                              "3.",  "-3",   "--steps"};
+    EXPECT_EQ(options.Parameters.Texts, expected) << line;
+    EXPECT_EQ(options.Seed, 4294967295u);
 }
 
 // Realization r is the window's "Run LEE Constants" with clock seed S + r, then
