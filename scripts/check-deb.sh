@@ -43,7 +43,8 @@ for file in \
     usr/share/man/man1/exchange-bias-run.1.gz \
     usr/share/doc/exchange-bias/copyright \
     usr/share/doc/exchange-bias/changelog.gz \
-    usr/share/doc/exchange-bias/physics.md; do
+    usr/share/doc/exchange-bias/physics.md \
+    usr/share/doc/exchange-bias/mean-loops-by-dilution.png; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 
