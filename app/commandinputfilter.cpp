@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commandinputfilter.h"
 
 #include <QEvent>

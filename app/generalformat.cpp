@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generalformat.h"
 
 #include <locale.h>

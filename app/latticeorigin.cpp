@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "latticeorigin.h"
 
 #include "textconversion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "looprecord.h"
 
 #include "fullprecision.h"

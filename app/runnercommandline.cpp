@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runnercommandline.h"
 
 #include "textconversion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's context menu and shortcuts: saving and copying what a session produced.
 
 #include <QAction>

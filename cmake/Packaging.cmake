@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of the installed tree: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME exchange-bias)
 set(CPACK_PACKAGE_VENDOR "The Exchange Bias developers")

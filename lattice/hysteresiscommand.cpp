@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "commands.h"
 #include "hysteresissweep.h"
 #include "neighboursum.h"

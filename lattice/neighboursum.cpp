@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "neighboursum.h"
 
 using neighbour_sum_detail::GeneratedSum;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "boundarycopy.h"
 #include "checkedarith.h"
 #include "commands.h"

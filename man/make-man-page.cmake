@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DHELP2MAN=... -DGZIP=... -DPROGRAM=... -DINCLUDE=... -DOUTPUT=<page>.1.gz -P
 #
 # Runs help2man on PROGRAM and compresses the page as Debian wants it (gzip -9n).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "headlessport.h"
 
 #include "textconversion.h"

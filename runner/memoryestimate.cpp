@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "memoryestimate.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "outputfiles.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "realization.h"
 
 #include "commands.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Puts the licence identifier at the top of every source file that lacks it:
 #   // SPDX-License-Identifier: MIT   first line of C++ sources and headers
 #   # SPDX-License-Identifier: MIT    first line of CMake files, shell and Python

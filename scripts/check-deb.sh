@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in a configured and built build folder (default: build),
 # unpacks it into a temporary root and checks it as a packager would: the files it
 # must hold, its control fields and version, binaries without RUNPATH and stripped,

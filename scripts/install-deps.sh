@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the screenshots need, if any
 # are missing. Safe to run again: it installs nothing when everything is there.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws disorder-averaged hysteresis loops from the runner's mean-loop.csv files.
 
     scripts/plot-mean-loops.py -o docs/mean-loops-by-dilution.png \\

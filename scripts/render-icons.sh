@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the icon's PNG sizes from its SVG into assets/ (needs rsvg-convert from
 # librsvg2-bin). Run it after every change to the SVG and commit the PNGs.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/plot-mean-loops.py draws a PNG from a mean-loop file and refuses files that
 # lack a column or hold a text where a number belongs. Skipped (77) without matplotlib.
 set -euo pipefail

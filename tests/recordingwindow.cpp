@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recordingwindow.h"
 
 #include "checkedarith.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The runner as a program: exit statuses, messages, files left behind, and outputs
 # that do not depend on the thread count.
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a user works with it: input during a command, stopping a run, the
 // seed, and what the context menu saves and copies.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loopplot.h"
 
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loopplotgeometry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "wholemapimage.h"
 
 #include "latticepanels.h"
