@@ -13,7 +13,24 @@ const char* const Description =
     "writes summary.json, loop.csv, mean-loop.csv, whole-lattice maps of realization 0 "
     "(maps/*.png) and, for N <= 300, the window as it looks after realization 0 "
     "(window.png). Parameter values are read as the window reads its boxes, with \".\" as "
-    "the decimal separator.";
+    "the decimal separator.\n\n"
+    "Scans: each parameter option also takes a list (--dilution 0,0.02,0.04) or a range "
+    "START:STOP:COUNT (--sd 0.5:3:6: COUNT values from START to STOP, both included, formed "
+    "in extended precision; --size and --steps ranges must give whole numbers). The runner "
+    "runs every combination of the lists, each with the R realizations of seeds S + r: the "
+    "same random numbers at every point (common random numbers), so the differences between "
+    "points are less noisy than their spread. With --out, DIR/point-000, point-001, ... hold "
+    "each point's files (points in the order of the options, the last one changing fastest) "
+    "and DIR/scan.csv has one row per point: its folder, the parameter values, then the mean, "
+    "standard error and count of every figure.\n\n"
+    "Resuming: with --out every finished realization is journaled in DIR/journal.bin as it "
+    "completes; a run stopped by Ctrl+C, a time limit or a crash continues with the same "
+    "command and --resume, and writes the same files as a run never stopped. The journal is "
+    "removed when the files are complete. Without --resume a folder with a journal is "
+    "refused.\n\n"
+    "MPI: started by mpirun or srun, the ranks share the realizations of the run, each on "
+    "its --threads threads (default: the node's cores shared among its ranks); rank 0 alone "
+    "writes files, the same bytes as one process.";
 
 const char* const Footer =
     "Exit status: 0 done, 1 a realization failed (its number and seed are reported), 2 usage "
@@ -65,7 +82,11 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     std::string out;
     app.add_option("--out", out, "folder for the output files (created if missing)")
         ->type_name("DIR");
-    app.add_flag("--json", options.Json, "print the summary as JSON instead of a table");
+    app.add_flag("--json", options.Json,
+                 "print the summary as JSON instead of a table (a scan: an array of points)");
+    app.add_flag("--resume", options.Resume,
+                 "continue the run journaled in the --out folder (same options; the seed is "
+                 "taken from the journal when not given)");
 
     try {
         app.parse(argc, argv);
@@ -102,6 +123,9 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
             return UsageError("--out: the folder name is empty.");
         }
         options.OutputFolder = out;
+    }
+    if (options.Resume && !options.OutputFolder) {
+        return UsageError("--resume: give the --out folder of the run to continue.");
     }
     return options;
 }

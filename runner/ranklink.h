@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The ranks of an MPI job as the runner uses them: rank 0 reads the journal, gathers
+// every unit's result and alone writes files; the other ranks compute their share of the
+// units and send each result to rank 0.
+class TRankLink {
+public:
+    virtual ~TRankLink() = default;
+
+    virtual int Rank() const = 0;
+    virtual int Size() const = 0;
+    // Ranks sharing this rank's node, for the default thread count.
+    virtual int RanksOnThisNode() const = 0;
+
+    // Rank 0's bytes, on every rank.
+    virtual void Broadcast(std::string& bytes) = 0;
+    // The greatest of every rank's status, on every rank.
+    virtual int GreatestStatus(int status) = 0;
+
+    // To rank 0: a finished unit's encoded result, or a failed unit's message.
+    virtual void SendResult(long long unit, const std::string& bytes) = 0;
+    virtual void SendFailure(long long unit, const std::string& message) = 0;
+
+    struct TMessage {
+        bool Failure = false;
+        long long Unit = 0;
+        std::string Bytes;  // the encoded result, or the failure's message
+    };
+    // On rank 0: the next message from any rank; without `wait`, nothing if none is there.
+    virtual std::optional<TMessage> Receive(bool wait) = 0;
+
+    // Ends every rank of the job with the status, at once.
+    [[noreturn]] virtual void Abort(int status) = 0;
+    // Waits for rank 0 to end the job (after this rank reported a failure).
+    [[noreturn]] virtual void AwaitAbort() = 0;
+};
+
+// Joins the MPI job when the program was started by mpirun or srun; nothing for a
+// process started on its own. Throws std::runtime_error when the program was started as
+// several ranks but built without MPI.
+std::unique_ptr<TRankLink> JoinRanks(int* argc, char*** argv);
