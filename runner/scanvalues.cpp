@@ -62,7 +62,9 @@ TAxis Range(int k, const std::string& text) {
             start + static_cast<long double>(step) * width / static_cast<long double>(count - 1);
         if (IsIntegerParameter(k)) {
             if (value != std::nearbyint(value) || std::fabs(value) > 2147483647.0L) {
-                throw RangeError(k, text, ShortestExtendedText(value) + " is not a whole number");
+                throw RangeError(k, text,
+                                 ShortestExtendedText(value) +
+                                     " is not a whole number from -2147483648 to 2147483647");
             }
             axis.Texts.push_back(std::to_string(static_cast<long long>(value)));
             axis.Exact.push_back(std::nullopt);
