@@ -242,10 +242,14 @@ private:
                 Link->Abort(130);
             }
         }
-        if (status != 0 || !IsRankZero()) {
+        if (status != 0) {
             return status;
         }
-        return Finish();
+        const int finished = IsRankZero() ? Finish() : 0;
+        if (Link != nullptr) {
+            Link->EndTogether();
+        }
+        return finished;
     }
 
     int Finish() {

@@ -1,9 +1,11 @@
 // The runner's ranks over Open MPI. Only the main thread of each rank calls MPI.
 #include <mpi.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "launchedranks.h"
 #include "ranklink.h"
@@ -52,14 +54,8 @@ public:
 
     std::optional<TMessage> Receive(bool wait) override {
         MPI_Status status;
-        if (wait) {
-            MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &status);
-        } else {
-            int arrived = 0;
-            MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
-            if (!arrived) {
-                return std::nullopt;
-            }
+        if (!Look(MPI_ANY_SOURCE, MPI_ANY_TAG, wait, status)) {
+            return std::nullopt;
         }
         int size = 0;
         MPI_Get_count(&status, MPI_BYTE, &size);
@@ -73,14 +69,27 @@ public:
         return message;
     }
 
+    void EndTogether() override {
+        int nothing = 0;
+        if (OwnRank == 0) {
+            for (int rank = 1; rank < RankCount; ++rank) {
+                MPI_Send(&nothing, 1, MPI_INT, rank, EndTag, MPI_COMM_WORLD);
+            }
+            return;
+        }
+        MPI_Status status;
+        Look(0, EndTag, true, status);
+        MPI_Recv(&nothing, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    }
+
     [[noreturn]] void Abort(int status) override {
         MPI_Abort(MPI_COMM_WORLD, status);
         std::abort();
     }
 
     [[noreturn]] void AwaitAbort() override {
-        int nothing = 0;
-        MPI_Recv(&nothing, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Status status;
+        Look(0, EndTag, true, status);  // rank 0 ends the job before anything arrives
         std::abort();
     }
 
@@ -91,6 +100,19 @@ private:
             throw std::runtime_error("a result of more than 2 GiB cannot be sent between ranks");
         }
         return static_cast<int>(size);
+    }
+
+    // Whether a message is there; with `wait`, looks every millisecond until one is.
+    // (Open MPI's blocking calls spin on their core.)
+    static bool Look(int source, int tag, bool wait, MPI_Status& status) {
+        for (;;) {
+            int arrived = 0;
+            MPI_Iprobe(source, tag, MPI_COMM_WORLD, &arrived, &status);
+            if (arrived || !wait) {
+                return arrived != 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     void Send(int tag, long long unit, const std::string& payload) {

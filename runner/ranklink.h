@@ -31,7 +31,12 @@ public:
         std::string Bytes;  // the encoded result, or the failure's message
     };
     // On rank 0: the next message from any rank; without `wait`, nothing if none is there.
+    // Waiting sleeps between looks, leaving the cores to the ranks still computing.
     virtual std::optional<TMessage> Receive(bool wait) = 0;
+
+    // The end of a job that went well: rank 0, once its files are written, releases the
+    // others, which wait for it without spinning on a core.
+    virtual void EndTogether() = 0;
 
     // Ends every rank of the job with the status, at once.
     [[noreturn]] virtual void Abort(int status) = 0;

@@ -31,12 +31,13 @@ cmp -s "$work/one.txt" "$work/ranks.txt" || fail "three ranks printed another su
     --out "$work/plain-ranks" >/dev/null 2>&1 || fail "plain three ranks"
 diff -r "$work/plain-one" "$work/plain-ranks" >/dev/null || fail "plain: ranks differ from one process"
 
-# A unit that fails on some rank: the job fails, naming the unit; no files.
+# Units that fail on several ranks: the job fails, naming the first failure rank 0 hears
+# of with its seed; no files.
 "${launch[@]}" "$runner" --size 10 --steps 10 --realizations 3 --sd 1,1E308 --seed 5 \
     --out "$work/failed" >/dev/null 2>"$work/failed.err"
 status=$?
 [ "$status" -ne 0 ] || fail "a failed unit left status 0"
-grep -q "^exchange-bias-run: point-001 (--sd 1E308), realization 0 (seed 5): Floating point overflow.$" \
+grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), realization ([0-2]) \(seed (5|6|7)\): Floating point overflow.$" \
     "$work/failed.err" || fail "failure message: $(cat "$work/failed.err")"
 [ -z "$(ls -A "$work/failed")" ] || fail "a failed job left files: $(ls -A "$work/failed")"
 
