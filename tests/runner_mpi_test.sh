@@ -37,7 +37,7 @@ diff -r "$work/plain-one" "$work/plain-ranks" >/dev/null || fail "plain: ranks d
     --out "$work/failed" >/dev/null 2>"$work/failed.err"
 status=$?
 [ "$status" -ne 0 ] || fail "a failed unit left status 0"
-grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), realization ([0-2]) \(seed (5|6|7)\): Floating point overflow.$" \
+grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), (realization 0 \(seed 5|realization 1 \(seed 6|realization 2 \(seed 7)\): Floating point overflow.$" \
     "$work/failed.err" || fail "failure message: $(cat "$work/failed.err")"
 [ -z "$(ls -A "$work/failed")" ] || fail "a failed job left files: $(ls -A "$work/failed")"
 
