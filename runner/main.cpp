@@ -174,6 +174,7 @@ private:
                                    TJournal::FileName + " there to start afresh.");
             }
             TJournal::TContents contents = TJournal::Read(folder);
+            RemovePartialFiles(folder);  // a kill while the last run wrote its files
             if (!Options.Seed) {
                 Job.Seed = DescribedSeed(contents.Description).value_or(Job.Seed);
             }

@@ -3,14 +3,8 @@
 # that do not depend on the thread count.
 set -uo pipefail
 runner="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=runner_checks.sh
+source "$(dirname "$0")/runner_checks.sh"
 
 # expect STATUS STDERR-LINE -- ARGUMENTS...: runs the runner in an empty folder.
 expect() {
@@ -128,6 +122,9 @@ done
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 [ -e "$work/killed/journal.bin" ] || fail "the run ended before it was killed"
+# As a kill while the files were being written would leave one.
+mkdir -p "$work/killed/point-001/maps"
+echo partial >"$work/killed/point-001/maps/.spins-hmin.png.part-1"
 expect 2 "exchange-bias-run: --out: '$work/killed' holds the journal of an unfinished run: continue it with --resume, or delete journal.bin there to start afresh." -- \
     "${long[@]}" --out "$work/killed"
 expect 2 "exchange-bias-run: --resume: the journal was written with --sd '2', not '2.5'; resume with the same options." -- \
@@ -135,11 +132,7 @@ expect 2 "exchange-bias-run: --resume: the journal was written with --sd '2', no
 # The seed comes from the journal; the thread count is free.
 "$runner" "${long[@]}" --threads 1 --out "$work/killed" --resume >"$work/resumed.txt" ||
     fail "resume"
-diff -r "$work/whole" "$work/killed" >/dev/null || fail "resumed files differ from an uninterrupted run"
+diff -r "$work/whole" "$work/killed" >/dev/null || fail "resumed files differ from an uninterrupted run: $(diff -r "$work/whole" "$work/killed")"
 cmp -s "$work/whole.txt" "$work/resumed.txt" || fail "resumed summary differs"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "runner command line: all checks passed"
+finish "runner command line"

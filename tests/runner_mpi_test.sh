@@ -4,14 +4,8 @@
 set -uo pipefail
 runner="$1"
 mpirun="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=runner_checks.sh
+source "$(dirname "$0")/runner_checks.sh"
 
 # Three ranks on however few cores; root (as in CI containers) must be allowed.
 launch=("$mpirun" --oversubscribe -n 3)
@@ -46,8 +40,4 @@ grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), (realization 0 \(seed 5|
 [ "$(grep -c "^exchange-bias-run: --dilution: 'x' is not a valid floating point value.$" \
     "$work/bad.err")" -eq 1 ] || fail "bad input under mpirun: $(cat "$work/bad.err")"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "runner under mpirun: all checks passed"
+finish "runner under mpirun"
