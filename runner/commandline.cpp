@@ -34,9 +34,12 @@ const char* const Description =
 
 const char* const Footer =
     "Exit status: 0 done, 1 a realization failed (its number and seed are reported), 2 usage "
-    "or input error, 130 stopped by Ctrl+C. No output file is ever left half written.\n\n"
+    "or input error, 130 stopped by Ctrl+C (with --out, continue with --resume). No output file "
+    "is ever left half written.\n\n"
     "Example: 64 realizations of a 100 x 100 lattice on every core:\n"
-    "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study";
+    "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study\n"
+    "A scan of the dilution on 4 ranks (docs/cluster.md):\n"
+    "  mpirun -n 4 exchange-bias-run --dilution 0:0.18:10 --realizations 64 --seed 1 --out scan";
 
 // A whole number from `minimum` up to `maximum`, or nothing.
 template <typename Integer>
@@ -77,7 +80,9 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.add_option("--realizations", realizations, "number of realizations R")
         ->type_name("R")
         ->capture_default_str();
-    app.add_option("--threads", threads, "realizations run at once (default: every core)")
+    app.add_option("--threads", threads,
+                   "realizations run at once by this process (default: every core; under MPI the "
+                   "node's cores shared among its ranks)")
         ->type_name("T");
     std::string out;
     app.add_option("--out", out, "folder for the output files (created if missing)")
