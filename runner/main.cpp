@@ -1,10 +1,6 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -13,8 +9,8 @@
 #include "jobrun.h"
 #include "memoryestimate.h"
 #include "outputfiles.h"
-#include "resultcodec.h"
-#include "rundescription.h"
+#include "progressline.h"
+#include "resumption.h"
 #include "runoutputs.h"
 #include "scanvalues.h"
 #include "uniformgenerator.h"
@@ -26,41 +22,6 @@ std::atomic<bool> StopRequested{false};
 void RequestStop(int) {
     StopRequested = true;
 }
-
-// Realizations done, elapsed and remaining time, on one line of the terminal.
-class TProgressLine {
-public:
-    TProgressLine(long long total, long long already, bool shown)
-        : Total(total),
-          Already(already),
-          Shown(shown && isatty(STDERR_FILENO) != 0),
-          Start(Clock::now()) {}
-
-    void Update(long long done) {
-        if (!Shown) {
-            return;
-        }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
-        const long long fresh = done - Already;
-        const double remaining =
-            fresh > 0 ? elapsed * static_cast<double>(Total - done) / fresh : 0;
-        std::fprintf(stderr, "\r%lld/%lld realizations, %.0f s elapsed, %s%.0f s remaining   ",
-                     done, Total, elapsed, fresh > 0 ? "" : "? ", remaining);
-        std::fflush(stderr);
-    }
-    void Finish() {
-        if (Shown) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    long long Total;
-    long long Already;
-    bool Shown;
-    Clock::time_point Start;
-};
 
 // Creates the folder and proves that a file can be written there.
 std::optional<std::string> PrepareFolder(const std::filesystem::path& folder) {
@@ -163,39 +124,13 @@ private:
             return Fail(2, "--out: cannot write to '" + *Options.OutputFolder + "': " + *problem);
         }
         try {
-            if (!TJournal::ExistsIn(folder)) {
-                Journal.emplace(TJournal::Start(folder, Description()));
-                return 0;
-            }
-            if (!Options.Resume) {
-                return Fail(2, "--out: '" + *Options.OutputFolder +
-                                   "' holds the journal of an unfinished run: continue it with "
-                                   "--resume, or delete " +
-                                   TJournal::FileName + " there to start afresh.");
-            }
-            TJournal::TContents contents = TJournal::Read(folder);
-            RemovePartialFiles(folder);  // a kill while the last run wrote its files
-            if (!Options.Seed) {
-                Job.Seed = DescribedSeed(contents.Description).value_or(Job.Seed);
-            }
-            if (const auto mismatch =
-                    DescriptionMismatch(contents.Description, Description(), true)) {
-                return Fail(2, "--resume: " + *mismatch + "; resume with the same options.");
-            }
-            for (auto& [unit, bytes] : contents.Units) {
-                if (unit >= 0 && unit < Job.UnitCount()) {
-                    Done.emplace_back(unit, DecodeResult(bytes));
-                }
-            }
-            Journal.emplace(TJournal::Continue(folder));
-        } catch (const std::exception& error) {
-            return Fail(2, std::string("--resume: ") + error.what());
+            TResumption start = StartJournal(folder, Options, Job);
+            Journal.emplace(std::move(start.Journal));
+            Done = std::move(start.Done);
+        } catch (const TInputError& error) {
+            return Fail(2, error.Message);
         }
         return 0;
-    }
-
-    std::string Description() const {
-        return RunDescription(Options.Parameters, Job.Seed, Job.Realizations);
     }
 
     // Rank 0's seed and finished units, on every rank.
@@ -234,7 +169,17 @@ private:
             [&progress](long long present) { progress.Update(present); },
             [this](const std::string& message) { Fail(1, message); },
         };
-        const int status = RunJob(context, Remaining, Results);
+        int status = 0;
+        try {
+            status = RunJob(context, Remaining, Results);
+        } catch (const std::exception& error) {  // the journal could not be written
+            progress.Finish();
+            Fail(1, error.what());
+            if (Link != nullptr) {
+                Link->Abort(1);
+            }
+            return 1;
+        }
         progress.Finish();
         if (status == 130) {
             Fail(130, Journal ? "stopped; the finished realizations are kept for --resume."
