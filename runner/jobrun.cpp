@@ -1,5 +1,6 @@
 #include "jobrun.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "resultcodec.h"
@@ -7,17 +8,12 @@
 
 namespace {
 
-// This rank's share: every Size-th remaining unit, starting at its rank.
-std::vector<long long> Share(const std::vector<long long>& remaining, const TRankLink* link) {
-    if (link == nullptr) {
-        return remaining;
-    }
-    std::vector<long long> own;
-    for (std::size_t k = static_cast<std::size_t>(link->Rank()); k < remaining.size();
-         k += static_cast<std::size_t>(link->Size())) {
-        own.push_back(remaining[k]);
-    }
-    return own;
+using namespace std::chrono_literals;
+
+// How often the calling thread looks for messages while its threads compute: often in
+// an MPI job, where other ranks wait for units, seldom for a process on its own.
+std::chrono::milliseconds PollInterval(const TRankLink* link) {
+    return link != nullptr ? 2ms : 100ms;
 }
 
 // Rank 0's (or the single process's) side: keeps and journals every result.
@@ -38,17 +34,32 @@ public:
         ++Present;
     }
 
-    // Takes what the other ranks sent; a reported failure ends the job.
-    void ReceiveFromRanks(bool wait) {
+    // Takes what the other ranks sent and answers their requests from the queue; a
+    // reported failure ends the job.
+    void ReceiveFromRanks(TUnitQueue& queue, bool wait) {
         while (const auto message = Context.Link->Receive(wait)) {
-            if (message->Failure) {
-                Failed(message->Unit, message->Bytes);
+            switch (message->Kind) {
+                case TRankLink::TKind::Failure:
+                    Failed(message->Unit, message->Bytes);
+                case TRankLink::TKind::Request: {
+                    const std::vector<long long> units =
+                        queue.TakeNow(static_cast<std::size_t>(message->Unit));
+                    Released += units.empty() ? 1 : 0;
+                    Context.Link->AssignUnits(message->Source, units);
+                    break;
+                }
+                default:
+                    Keep(message->Unit, DecodeResult(message->Bytes));
             }
-            Keep(message->Unit, DecodeResult(message->Bytes));
             if (wait) {
                 return;
             }
         }
+    }
+
+    // Every result is in, and every other rank was told that no units are left.
+    bool AllDone() const {
+        return Complete() && (Context.Link == nullptr || Released == Context.Link->Size() - 1);
     }
 
     [[noreturn]] void Failed(long long unit, const std::string& message) {
@@ -67,11 +78,15 @@ private:
     const TJobContext& Context;
     std::vector<std::optional<TRealizationResult>>& Results;
     long long Present = 0;
+    int Released = 0;  // ranks told that no units are left
 };
 
-int RunOnRankZero(const TJobContext& context, const std::vector<long long>& own,
+int RunOnRankZero(const TJobContext& context, const std::vector<long long>& remaining,
                   std::vector<std::optional<TRealizationResult>>& results) {
     TGatherer gatherer(context, results);
+    TUnitQueue queue;
+    queue.Add(remaining);
+    queue.Close();
     TUnitWork work;
     work.Compute = [&](long long unit) {
         return RunUnit(context.Job, unit, context.StopRequested);
@@ -81,11 +96,12 @@ int RunOnRankZero(const TJobContext& context, const std::vector<long long>& own,
     };
     work.Poll = [&] {
         if (context.Link != nullptr) {
-            gatherer.ReceiveFromRanks(false);
+            gatherer.ReceiveFromRanks(queue, false);
         }
         context.Progress(gatherer.PresentCount());
     };
-    const TUnitRunOutcome outcome = RunUnits(own, context.Job.Threads, work, context.StopRequested);
+    const TUnitRunOutcome outcome = RunUnits(queue, context.Job.Threads, work,
+                                             context.StopRequested, PollInterval(context.Link));
     if (outcome.Failure) {
         if (context.Link != nullptr) {
             gatherer.Failed(outcome.Failure->Unit, outcome.Failure->Message);
@@ -100,14 +116,20 @@ int RunOnRankZero(const TJobContext& context, const std::vector<long long>& own,
     if (outcome.Stopped) {
         return 130;
     }
-    while (context.Link != nullptr && !gatherer.Complete()) {
-        gatherer.ReceiveFromRanks(true);
+    while (!gatherer.AllDone()) {
+        gatherer.ReceiveFromRanks(queue, true);
         context.Progress(gatherer.PresentCount());
     }
     return 0;
 }
 
-int RunOnOtherRank(const TJobContext& context, const std::vector<long long>& own) {
+// Another rank: asks rank 0 for units whenever fewer than one per thread wait, so that
+// no thread idles while a request travels, and sends every result back.
+int RunOnOtherRank(const TJobContext& context) {
+    TUnitQueue queue;
+    bool asked = false;
+    bool exhausted = false;
+    const auto want = static_cast<std::size_t>(context.Job.Threads);
     TUnitWork work;
     work.Compute = [&](long long unit) {
         return RunUnit(context.Job, unit, context.StopRequested);
@@ -115,7 +137,21 @@ int RunOnOtherRank(const TJobContext& context, const std::vector<long long>& own
     work.Finished = [&](long long unit, TRealizationResult&& result) {
         context.Link->SendResult(unit, EncodeResult(result));
     };
-    const TUnitRunOutcome outcome = RunUnits(own, context.Job.Threads, work, context.StopRequested);
+    work.Poll = [&] {
+        while (const auto assignment = context.Link->Receive(false)) {
+            asked = false;
+            exhausted = assignment->Units.empty();
+            queue.Add(assignment->Units);
+        }
+        if (exhausted) {
+            queue.Close();
+        } else if (!asked && queue.Waiting() < want) {
+            context.Link->RequestUnits(static_cast<long long>(want));
+            asked = true;
+        }
+    };
+    const TUnitRunOutcome outcome = RunUnits(queue, context.Job.Threads, work,
+                                             context.StopRequested, PollInterval(context.Link));
     if (outcome.Failure) {
         context.Link->SendFailure(outcome.Failure->Unit, outcome.Failure->Message);
         context.Link->AwaitAbort();
@@ -127,9 +163,8 @@ int RunOnOtherRank(const TJobContext& context, const std::vector<long long>& own
 
 int RunJob(const TJobContext& context, const std::vector<long long>& remaining,
            std::vector<std::optional<TRealizationResult>>& results) {
-    const std::vector<long long> own = Share(remaining, context.Link);
     if (context.Link != nullptr && context.Link->Rank() != 0) {
-        return RunOnOtherRank(context, own);
+        return RunOnOtherRank(context);
     }
-    return RunOnRankZero(context, own, results);
+    return RunOnRankZero(context, remaining, results);
 }

@@ -21,8 +21,9 @@ struct TJobContext {
     std::function<void(const std::string& message)> Report;  // one line for stderr
 };
 
-// Runs the units not yet done; an MPI job deals them out over the ranks in turn, each
-// rank running its share on its threads. Rank 0 (or the single process) keeps every
+// Runs the units not yet done; in an MPI job rank 0 deals them out in small batches to
+// the ranks that ask (so faster ranks take more), each rank running its units on its
+// threads. Rank 0 (or the single process) keeps every
 // result by unit index, journaling each as it arrives. Returns the exit status: 0 when
 // done (then rank 0's `results` holds every unit), 1 when a unit failed (reported by
 // name and seed; the journal is removed, as a resumed run would only fail again), 130

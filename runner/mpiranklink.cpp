@@ -12,7 +12,7 @@
 
 namespace {
 
-enum TTag : int { ResultTag = 1, FailureTag = 2, EndTag = 3 };
+enum TTag : int { ResultTag = 1, FailureTag = 2, EndTag = 3, RequestTag = 4, AssignTag = 5 };
 
 class TMpiLink : public TRankLink {
 public:
@@ -46,15 +46,24 @@ public:
     }
 
     void SendResult(long long unit, const std::string& bytes) override {
-        Send(ResultTag, unit, bytes);
+        Send(0, ResultTag, unit, bytes);
     }
     void SendFailure(long long unit, const std::string& message) override {
-        Send(FailureTag, unit, message);
+        Send(0, FailureTag, unit, message);
+    }
+
+    void RequestUnits(long long count) override { Send(0, RequestTag, count, ""); }
+
+    void AssignUnits(int rank, const std::vector<long long>& units) override {
+        std::string bytes(units.size() * sizeof(long long), '\0');
+        std::memcpy(bytes.data(), units.data(), bytes.size());
+        Send(rank, AssignTag, static_cast<long long>(units.size()), bytes);
     }
 
     std::optional<TMessage> Receive(bool wait) override {
         MPI_Status status;
-        if (!Look(MPI_ANY_SOURCE, MPI_ANY_TAG, wait, status)) {
+        if (!Look(OwnRank == 0 ? MPI_ANY_SOURCE : 0, OwnRank == 0 ? MPI_ANY_TAG : AssignTag, wait,
+                  status)) {
             return std::nullopt;
         }
         int size = 0;
@@ -63,9 +72,19 @@ public:
         MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
                  MPI_STATUS_IGNORE);
         TMessage message;
-        message.Failure = status.MPI_TAG == FailureTag;
+        message.Kind = status.MPI_TAG == FailureTag   ? TKind::Failure
+                       : status.MPI_TAG == RequestTag ? TKind::Request
+                       : status.MPI_TAG == AssignTag  ? TKind::Assignment
+                                                      : TKind::Result;
+        message.Source = status.MPI_SOURCE;
         std::memcpy(&message.Unit, bytes.data(), sizeof message.Unit);
         message.Bytes = bytes.substr(sizeof message.Unit);
+        if (message.Kind == TKind::Assignment) {
+            message.Units.resize(message.Bytes.size() / sizeof(long long));
+            std::memcpy(message.Units.data(), message.Bytes.data(),
+                        message.Units.size() * sizeof(long long));
+            message.Bytes.clear();
+        }
         return message;
     }
 
@@ -115,11 +134,12 @@ private:
         }
     }
 
-    void Send(int tag, long long unit, const std::string& payload) {
+    // A number (unit or count) and the payload, as one message.
+    void Send(int rank, int tag, long long unit, const std::string& payload) {
         std::string bytes(sizeof unit, '\0');
         std::memcpy(bytes.data(), &unit, sizeof unit);
         bytes += payload;
-        MPI_Send(bytes.data(), Count(bytes.size()), MPI_BYTE, 0, tag, MPI_COMM_WORLD);
+        MPI_Send(bytes.data(), Count(bytes.size()), MPI_BYTE, rank, tag, MPI_COMM_WORLD);
     }
 
     int OwnRank = 0;

@@ -3,10 +3,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-// The ranks of an MPI job as the runner uses them: rank 0 reads the journal, gathers
-// every unit's result and alone writes files; the other ranks compute their share of the
-// units and send each result to rank 0.
+// The ranks of an MPI job as the runner uses them: rank 0 reads the journal, deals out
+// the units in small batches as the other ranks ask for them (so faster ranks take more),
+// gathers every unit's result and alone writes files; the other ranks compute the units
+// they are given and send each result to rank 0.
 class TRankLink {
 public:
     virtual ~TRankLink() = default;
@@ -21,17 +23,25 @@ public:
     // The greatest of every rank's status, on every rank.
     virtual int GreatestStatus(int status) = 0;
 
-    // To rank 0: a finished unit's encoded result, or a failed unit's message.
+    // To rank 0: a finished unit's encoded result, a failed unit's message, or a request
+    // for up to `count` more units.
     virtual void SendResult(long long unit, const std::string& bytes) = 0;
     virtual void SendFailure(long long unit, const std::string& message) = 0;
+    virtual void RequestUnits(long long count) = 0;
+    // From rank 0: units for a rank to run; none means there are no more.
+    virtual void AssignUnits(int rank, const std::vector<long long>& units) = 0;
 
+    enum class TKind { Result, Failure, Request, Assignment };
     struct TMessage {
-        bool Failure = false;
-        long long Unit = 0;
-        std::string Bytes;  // the encoded result, or the failure's message
+        TKind Kind = TKind::Result;
+        int Source = 0;
+        long long Unit = 0;            // the unit of a result or failure; a request's count
+        std::string Bytes;             // the encoded result, or the failure's message
+        std::vector<long long> Units;  // an assignment's units
     };
-    // On rank 0: the next message from any rank; without `wait`, nothing if none is there.
-    // Waiting sleeps between looks, leaving the cores to the ranks still computing.
+    // The next message for this rank (rank 0: from any rank; the others: assignments);
+    // without `wait`, nothing if none is there. Waiting sleeps between looks, leaving the
+    // cores to the ranks still computing.
     virtual std::optional<TMessage> Receive(bool wait) = 0;
 
     // The end of a job that went well: rank 0, once its files are written, releases the

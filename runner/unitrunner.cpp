@@ -14,13 +14,18 @@ namespace {
 // Shared between the worker threads of one run.
 class TSharedRun {
 public:
-    TSharedRun(const std::vector<long long>& units, const TUnitWork& work,
-               const std::atomic<bool>* stopRequested)
-        : Units(units), Work(work), StopRequested(stopRequested) {}
+    TSharedRun(TUnitQueue& queue, int workers, const TUnitWork& work,
+               const std::atomic<bool>* stopRequested, std::chrono::milliseconds pollInterval)
+        : Queue(queue),
+          Working(workers),
+          Work(work),
+          StopRequested(stopRequested),
+          PollInterval(pollInterval) {}
 
     void WorkerLoop() {
-        for (std::size_t k = Next++; k < Units.size() && !ShouldStop(); k = Next++) {
-            const long long unit = Units[k];
+        const auto stop = [this] { return ShouldStop(); };
+        while (const std::optional<long long> next = Queue.Take(stop)) {
+            const long long unit = *next;
             try {
                 TRealizationResult result = Work.Compute(unit);
                 const std::lock_guard lock(Mutex);
@@ -31,17 +36,17 @@ public:
                 const std::lock_guard lock(Mutex);
                 Outcome.Stopped = true;
             }
-            ++Done;
             Changed.notify_all();
         }
+        --Working;
         Changed.notify_all();
     }
 
     // Hands finished units over on the calling thread until all are done or the run stops.
     void Deliver() {
         std::unique_lock lock(Mutex);
-        while (Done.load() < Units.size() && !ShouldStop()) {
-            Changed.wait_for(lock, std::chrono::milliseconds(100));
+        while (Working.load() > 0 && !ShouldStop()) {
+            Changed.wait_for(lock, PollInterval);
             HandOver(lock);
         }
     }
@@ -81,11 +86,11 @@ private:
         lock.lock();
     }
 
-    const std::vector<long long>& Units;
+    TUnitQueue& Queue;
+    std::atomic<int> Working;  // worker threads not yet done
     const TUnitWork& Work;
     const std::atomic<bool>* StopRequested;
-    std::atomic<std::size_t> Next{0};
-    std::atomic<std::size_t> Done{0};
+    std::chrono::milliseconds PollInterval;
     std::atomic<bool> Abandoned{false};
     std::mutex Mutex;
     std::condition_variable Changed;
@@ -95,13 +100,13 @@ private:
 
 }  // namespace
 
-TUnitRunOutcome RunUnits(const std::vector<long long>& units, int threads, const TUnitWork& work,
-                         const std::atomic<bool>* stopRequested) {
-    TSharedRun run(units, work, stopRequested);
+TUnitRunOutcome RunUnits(TUnitQueue& queue, int threads, const TUnitWork& work,
+                         const std::atomic<bool>* stopRequested,
+                         std::chrono::milliseconds pollInterval) {
+    const int count = std::max(1, threads);
+    TSharedRun run(queue, count, work, stopRequested, pollInterval);
     std::vector<std::thread> workers;
-    const long long count =
-        std::max<long long>(1, std::min<long long>(threads, static_cast<long long>(units.size())));
-    for (long long t = 0; t < count; ++t) {
+    for (int t = 0; t < count; ++t) {
         workers.emplace_back([&run] { run.WorkerLoop(); });
     }
     const auto joinAll = [&workers] {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "headlessport.h"
+#include "unitqueue.h"
 
 // The first unit (in unit order) whose command failed, with the command's message.
 struct TUnitFailure {
@@ -28,9 +30,11 @@ struct TUnitWork {
     std::function<void()> Poll;
 };
 
-// Runs the units on `threads` threads, each picking the next unit of the list. Units
-// are independent and handed over by index, so what is made of them does not depend on
-// the thread count. Every unit that finished is handed to `Finished`, even when the run
-// stops or fails part way.
-TUnitRunOutcome RunUnits(const std::vector<long long>& units, int threads, const TUnitWork& work,
-                         const std::atomic<bool>* stopRequested);
+// Runs the queue's units on `threads` threads, each taking the next unit, until the queue
+// is closed and empty. Units are independent and handed over by index, so what is made
+// of them does not depend on the thread count. Every unit that finished is handed to
+// `Finished`, even when the run stops or fails part way. `Poll` runs at least every
+// `pollInterval`.
+TUnitRunOutcome RunUnits(TUnitQueue& queue, int threads, const TUnitWork& work,
+                         const std::atomic<bool>* stopRequested,
+                         std::chrono::milliseconds pollInterval);
