@@ -55,8 +55,8 @@ public:
     void RequestUnits(long long count) override { Send(0, RequestTag, count, ""); }
 
     void AssignUnits(int rank, const std::vector<long long>& units) override {
-        std::string bytes(units.size() * sizeof(long long), '\0');
-        std::memcpy(bytes.data(), units.data(), bytes.size());
+        const auto* first = reinterpret_cast<const char*>(units.data());
+        const std::string bytes(first, first + units.size() * sizeof(long long));
         Send(rank, AssignTag, static_cast<long long>(units.size()), bytes);
     }
 
@@ -81,8 +81,10 @@ public:
         message.Bytes = bytes.substr(sizeof message.Unit);
         if (message.Kind == TKind::Assignment) {
             message.Units.resize(message.Bytes.size() / sizeof(long long));
-            std::memcpy(message.Units.data(), message.Bytes.data(),
-                        message.Units.size() * sizeof(long long));
+            for (std::size_t k = 0; k < message.Units.size(); ++k) {
+                std::memcpy(&message.Units[k], message.Bytes.data() + k * sizeof(long long),
+                            sizeof(long long));
+            }
             message.Bytes.clear();
         }
         return message;
