@@ -12,7 +12,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 scan=(--size 200 --realizations 8 --dilution 0,0.02,0.04,0.06 --seed 1 --threads 1)
-launch=(mpirun --oversubscribe -n 2)
+# One node: shared memory between the ranks, no probing for network fabrics (which
+# alone adds about 0.2 s to Open MPI's start here).
+launch=(mpirun --oversubscribe --mca pml ob1 --mca btl self,vader -n 2)
 [ "$(id -u)" -ne 0 ] || launch+=(--allow-run-as-root)
 
 # The fastest of the repetitions: other load on the machine only ever adds time.
