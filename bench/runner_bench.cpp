@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
 
+#include <numeric>
 #include <string>
 
 #include "commands.h"
 #include "headlessport.h"
 #include "realization.h"
-#include "study.h"
+#include "scanjob.h"
+#include "unitqueue.h"
+#include "unitrunner.h"
 
 namespace {
 
@@ -52,15 +55,25 @@ void BM_Realization(benchmark::State& bench) {
 }
 BENCHMARK(BM_Realization)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Eight realizations at N = 200 on one thread and on two.
+// Eight realizations at N = 200 on one thread and on two, as the runner schedules them.
 void BM_Study(benchmark::State& bench) {
-    TStudy study;
-    study.Parameters = Parameters(200);
-    study.Seed = 1;
-    study.Realizations = 8;
-    study.Threads = static_cast<int>(bench.range(0));
+    TScanJob job;
+    job.Points = {Parameters(200)};
+    job.Seed = 1;
+    job.Realizations = 8;
+    const int threads = static_cast<int>(bench.range(0));
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(RunStudy(study, nullptr, {}));
+        TUnitQueue queue;
+        std::vector<long long> units(static_cast<std::size_t>(job.UnitCount()));
+        std::iota(units.begin(), units.end(), 0LL);
+        queue.Add(units);
+        queue.Close();
+        const TUnitWork work{
+            [&job](long long unit) { return RunUnit(job, unit, nullptr); },
+            [](long long, TRealizationResult&& result) { benchmark::DoNotOptimize(result); },
+            [] {}};
+        benchmark::DoNotOptimize(
+            RunUnits(queue, threads, work, nullptr, std::chrono::milliseconds(100)));
     }
 }
 BENCHMARK(BM_Study)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

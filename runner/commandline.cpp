@@ -14,13 +14,33 @@ const char* const Description =
     "writes summary.json, loop.csv, mean-loop.csv, whole-lattice maps of realization 0 "
     "(maps/*.png) and, for N <= 300, the window as it looks after realization 0 "
     "(window.png). Parameter values are read as the window reads its boxes, with \".\" as "
-    "the decimal separator.";
+    "the decimal separator.\n\n"
+    "Scans: each parameter option also takes a list (--dilution 0,0.02,0.04) or a range "
+    "START:STOP:COUNT (--sd 0.5:3:6: COUNT values from START to STOP, both included, formed "
+    "in extended precision; --size and --steps ranges must give whole numbers). The runner "
+    "runs every combination of the lists, each with the R realizations of seeds S + r: the "
+    "same random numbers at every point (common random numbers), so the differences between "
+    "points are less noisy than their spread. With --out, DIR/point-000, point-001, ... hold "
+    "each point's files (points in the order of the options, the last one changing fastest) "
+    "and DIR/scan.csv has one row per point: its folder, the parameter values, then the mean, "
+    "standard error and count of every figure.\n\n"
+    "Resuming: with --out every finished realization is journaled in DIR/journal.bin as it "
+    "completes; a run stopped by Ctrl+C, a time limit or a crash continues with the same "
+    "command and --resume, and writes the same files as a run never stopped. The journal is "
+    "removed when the files are complete. Without --resume a folder with a journal is "
+    "refused.\n\n"
+    "MPI: started by mpirun or srun, the ranks share the realizations of the run, each on "
+    "its --threads threads (default: the node's cores shared among its ranks); rank 0 alone "
+    "writes files, the same bytes as one process.";
 
 const char* const Footer =
     "Exit status: 0 done, 1 a realization failed (its number and seed are reported), 2 usage "
-    "or input error, 130 stopped by Ctrl+C. No output file is ever left half written.\n\n"
+    "or input error, 130 stopped by Ctrl+C (with --out, continue with --resume). No output file "
+    "is ever left half written.\n\n"
     "Example: 64 realizations of a 100 x 100 lattice on every core:\n"
-    "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study";
+    "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study\n"
+    "A scan of the dilution on 4 ranks (docs/cluster.md):\n"
+    "  mpirun -n 4 exchange-bias-run --dilution 0:0.18:10 --realizations 64 --seed 1 --out scan";
 
 // A whole number from `minimum` up to `maximum`, or nothing.
 template <typename Integer>
@@ -61,12 +81,18 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.add_option("--realizations", realizations, "number of realizations R")
         ->type_name("R")
         ->capture_default_str();
-    app.add_option("--threads", threads, "realizations run at once (default: every core)")
+    app.add_option("--threads", threads,
+                   "realizations run at once by this process (default: every core; under MPI the "
+                   "node's cores shared among its ranks)")
         ->type_name("T");
     std::string out;
     app.add_option("--out", out, "folder for the output files (created if missing)")
         ->type_name("DIR");
-    app.add_flag("--json", options.Json, "print the summary as JSON instead of a table");
+    app.add_flag("--json", options.Json,
+                 "print the summary as JSON instead of a table (a scan: an array of points)");
+    app.add_flag("--resume", options.Resume,
+                 "continue the run journaled in the --out folder (same options; the seed is "
+                 "taken from the journal when not given)");
 
     try {
         app.parse(argc, argv);
@@ -103,6 +129,9 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
             return UsageError("--out: the folder name is empty.");
         }
         options.OutputFolder = out;
+    }
+    if (options.Resume && !options.OutputFolder) {
+        return UsageError("--resume: give the --out folder of the run to continue.");
     }
     return options;
 }

@@ -15,6 +15,7 @@ struct TRunnerOptions {
     int Threads = 0;  // 0: every core
     std::optional<std::string> OutputFolder;
     bool Json = false;
+    bool Resume = false;  // continue the run journaled in the output folder
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

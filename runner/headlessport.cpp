@@ -26,15 +26,6 @@ std::optional<TFigure> FigureOf(TReadoutBox box) {
     }
 }
 
-int TextIndex(TEditBox box) {
-    for (int k = 0; k < ParameterCount; ++k) {
-        if (ParameterSpecs[k].Box == box) {
-            return k;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 THeadlessPort::THeadlessPort(const TRunParameters& parameters, bool keepMaps,
@@ -46,11 +37,15 @@ THeadlessPort::THeadlessPort(const TRunParameters& parameters, bool keepMaps,
 }
 
 long double THeadlessPort::ReadReal(TEditBox box) {
-    return ReadRealText(Texts[TextIndex(box)], U'.');
+    const int k = ParameterIndex(box);
+    if (Parameters.Exact[k]) {
+        return *Parameters.Exact[k];
+    }
+    return ReadRealText(Texts[k], U'.');
 }
 
 std::int32_t THeadlessPort::ReadInteger(TEditBox box) {
-    return ReadIntegerText(Texts[TextIndex(box)]);
+    return ReadIntegerText(Texts[ParameterIndex(box)]);
 }
 
 std::string THeadlessPort::BoxText(TEditBox box) {

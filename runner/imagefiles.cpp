@@ -3,10 +3,13 @@
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
 
 #include "outputfiles.h"
+#include "scanvalues.h"
+#include "textconversion.h"
 #include "tform1.h"
 #include "wholemapimage.h"
 
@@ -36,7 +39,28 @@ void WriteMapImages(const std::filesystem::path& folder, const TWholeMaps& maps)
     }
 }
 
-QImage RenderWindowAfterRealization(const TRunParameters& parameters, std::uint32_t seed) {
+namespace {
+
+// A text the window's conversion reads as exactly this value: the shortest one that
+// reads back with strtold, else one with more digits; nothing if none does.
+std::optional<std::string> TextReadAs(long double value) {
+    std::optional<std::string> text = ShortestExtendedText(value);
+    for (int digits = 18; digits <= 24; ++digits) {
+        if (TextToReal(ToUtf32(*text), U'.') == value) {
+            return text;
+        }
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                std::chars_format::general, digits);
+        text = std::string(buffer, end);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QImage> RenderWindowAfterRealization(const TRunParameters& parameters,
+                                                   std::uint32_t seed) {
     TForm1 form;
     form.SetDecimalSeparator(U'.');
     for (int k = 0; k < ParameterCount; ++k) {
@@ -64,7 +88,14 @@ QImage RenderWindowAfterRealization(const TRunParameters& parameters, std::uint3
                 box = form.Edit10;
                 break;
         }
-        box->setText(QString::fromStdString(parameters.Texts[k]));
+        std::optional<std::string> text = parameters.Texts[k];
+        if (parameters.Exact[k]) {
+            text = TextReadAs(*parameters.Exact[k]);
+            if (!text) {
+                return std::nullopt;
+            }
+        }
+        box->setText(QString::fromStdString(*text));
     }
     form.SeedClock = [seed] { return seed; };
     std::optional<QString> failure;

@@ -124,9 +124,16 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     return out.str();
 }
 
+namespace {
+
+constexpr const char* PartialMark = ".part-";
+
+}  // namespace
+
 void WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
     const std::filesystem::path temporary =
-        path.parent_path() / ("." + path.filename().string() + ".part-" + std::to_string(getpid()));
+        path.parent_path() /
+        ("." + path.filename().string() + PartialMark + std::to_string(getpid()));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw std::runtime_error(path.string() + ": " + std::strerror(errno));
@@ -153,4 +160,18 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
         throw std::runtime_error(path.string() + ": " + std::strerror(error));
     }
     std::filesystem::rename(temporary, path);
+}
+
+void RemovePartialFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> partial;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.starts_with('.') &&
+            name.find(PartialMark) != std::string::npos) {
+            partial.push_back(entry.path());
+        }
+    }
+    for (const std::filesystem::path& path : partial) {
+        std::filesystem::remove(path);
+    }
 }

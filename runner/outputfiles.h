@@ -22,4 +22,8 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary);
 // complete, so the name never holds a partial file. Throws std::runtime_error.
 void WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
+// Removes what WriteFileAtomically leaves when the process is killed mid-write: its
+// temporary files in the folder and below. Throws std::filesystem::filesystem_error.
+void RemovePartialFiles(const std::filesystem::path& folder);
+
 inline constexpr const char* ProgramName = "exchange-bias-run";

@@ -25,9 +25,7 @@ std::u32string ToUtf32(const std::string& utf8) {
     return text;
 }
 
-namespace {
-
-int IndexOf(TEditBox box) {
+int ParameterIndex(TEditBox box) {
     for (int k = 0; k < ParameterCount; ++k) {
         if (ParameterSpecs[k].Box == box) {
             return k;
@@ -35,6 +33,13 @@ int IndexOf(TEditBox box) {
     }
     return 0;
 }
+
+bool IsIntegerParameter(int parameter) {
+    const TEditBox box = ParameterSpecs[parameter].Box;
+    return box == TEditBox::Edit5 || box == TEditBox::Edit6;
+}
+
+namespace {
 
 // Runs a conversion or check and turns its CommandError into an input error that
 // names the option(s) it came from.
@@ -47,10 +52,18 @@ auto Named(const std::string& options, Check&& check) {
     }
 }
 
+// The parameter's value as the commands will read it.
+long double RealValue(const TRunParameters& p, int k) {
+    if (p.Exact[k]) {
+        return *p.Exact[k];
+    }
+    return Named(ParameterSpecs[k].Option, [&] { return ReadRealText(ToUtf32(p.Texts[k]), U'.'); });
+}
+
 }  // namespace
 
 const std::string& TRunParameters::Text(TEditBox box) const {
-    return Texts[IndexOf(box)];
+    return Texts[ParameterIndex(box)];
 }
 
 TRunParameters DefaultParameters() {
@@ -74,26 +87,25 @@ void ConvertAndCheck(TRunParameters& p) {
             p.Values[k] = value;
             (spec.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
         } else {
-            p.Values[k] = Named(spec.Option, [&] { return ReadRealText(text, U'.'); });
+            p.Values[k] = RealValue(p, k);
         }
     }
     Named("--size",
           [&] { return CheckLatticeSize(p.Size, p.Text(TEditBox::Edit5), MaxRunnerLatticeSize); });
     const double dilution =
-        Named("--dilution", [&] { return StoreDouble(p.Values[IndexOf(TEditBox::Edit1)]); });
+        Named("--dilution", [&] { return StoreDouble(p.Values[ParameterIndex(TEditBox::Edit1)]); });
     // The exchange command reads the enhancement constant only at a site it enhances,
     // and none is enhanced unless the dilution level is above 0: then any text will do.
-    const int enhancement = IndexOf(TEditBox::Edit3);
+    const int enhancement = ParameterIndex(TEditBox::Edit3);
     p.Converted[enhancement] = dilution > 0.0;
     if (p.Converted[enhancement]) {
-        p.Values[enhancement] = Named(
-            "--enhancement", [&] { return ReadRealText(ToUtf32(p.Texts[enhancement]), U'.'); });
+        p.Values[enhancement] = RealValue(p, enhancement);
     }
 
     // What "Run" computes before its first sweep, with the same arithmetic, so that a
     // study that could only fail in every realization is refused up front.
-    const long double h0 = p.Values[IndexOf(TEditBox::Edit4)];
-    const long double hmin = p.Values[IndexOf(TEditBox::Edit10)];
+    const long double h0 = p.Values[ParameterIndex(TEditBox::Edit4)];
+    const long double hmin = p.Values[ParameterIndex(TEditBox::Edit10)];
     Named("--h0", [&] { return StoreDouble(h0); });
     const double fieldStep = Named("--h0/--hmin/--steps", [&] {
         return StoreDouble(CheckedDivide(std::fabs(h0) + std::fabs(hmin),

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "windowport.h"
@@ -39,6 +40,9 @@ inline constexpr int MaxRunnerLatticeSize = 46340;
 
 struct TRunParameters {
     std::array<std::string, ParameterCount> Texts;  // UTF-8, in ParameterSpecs order
+    // A value of a scan range, formed in extended precision: the commands read it
+    // instead of converting the text, which then only names it in messages and files.
+    std::array<std::optional<long double>, ParameterCount> Exact;
 
     // Converted values, for files and memory estimates.
     std::int32_t Size = 0;
@@ -54,10 +58,16 @@ struct TRunParameters {
 // The window's initial texts.
 TRunParameters DefaultParameters();
 
-// Converts every text with the window's rules and checks what a run would refuse
-// before it touches the lattice: the size bound, the field step and the plot scale.
+// Converts every text with the window's rules (or takes its exact value) and checks what a run
+// would refuse before it touches the lattice: the size bound, the field step and the plot scale.
 // Throws TInputError naming the option(s) and carrying the window's message.
 void ConvertAndCheck(TRunParameters& parameters);
+
+// The index of a box's parameter in ParameterSpecs.
+int ParameterIndex(TEditBox box);
+
+// True for the two whole-number parameters, size and steps.
+bool IsIntegerParameter(int parameter);
 
 // UTF-8 to one code unit per character, as the conversions take their texts.
 std::u32string ToUtf32(const std::string& utf8);

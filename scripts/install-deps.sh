@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     libopenmpi-dev openmpi-bin
+    python3-matplotlib
     help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool

@@ -4,14 +4,8 @@
 # that do not depend on the thread count.
 set -uo pipefail
 runner="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=runner_checks.sh
+source "$(dirname "$0")/runner_checks.sh"
 
 # expect STATUS STDERR-LINE -- ARGUMENTS...: runs the runner in an empty folder.
 expect() {
@@ -82,10 +76,64 @@ kill -INT "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 130 ] || fail "Ctrl+C gave status $status"
-[ -z "$(ls -A "$work/stopped")" ] || fail "a stopped study left files: $(ls -A "$work/stopped")"
+# Only the journal of the finished realizations stays, for --resume.
+[ "$(ls -A "$work/stopped")" = "journal.bin" ] ||
+    fail "a stopped study left files: $(ls -A "$work/stopped")"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "runner command line: all checks passed"
+# A scan: one folder per point, in option order with the last option changing fastest,
+# and scan.csv with one row per point. A point's files are those of a run at its values.
+scan=(--size 10 --steps 30 --realizations 3 --seed 21 --threads 2)
+"$runner" "${scan[@]}" --dilution 0,0.1 --sd 1:2:3 --out "$work/scan" >"$work/scan.txt" ||
+    fail "scan"
+[ "$(cd "$work/scan" && echo *)" = "point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
+    fail "scan folder: $(ls "$work/scan")"
+[ "$(cut -d, -f1-8 "$work/scan/scan.csv")" = "point,size,enhancement,dilution,sd,h0,hmin,steps
+point-000,10,,0,1,3,-3,30
+point-001,10,,0,1.5,3,-3,30
+point-002,10,,0,2,3,-3,30
+point-003,10,10,0.1,1,3,-3,30
+point-004,10,10,0.1,1.5,3,-3,30
+point-005,10,10,0.1,2,3,-3,30" ] || fail "scan.csv points: $(cut -d, -f1-8 "$work/scan/scan.csv")"
+head -1 "$work/scan/scan.csv" | grep -q ",exchange_bias_shift_mean,exchange_bias_shift_standard_error,exchange_bias_shift_count," ||
+    fail "scan.csv figure columns"
+"$runner" "${scan[@]}" --dilution 0.1 --sd 1.5 --out "$work/point" >/dev/null || fail "single point"
+diff -r "$work/point" "$work/scan/point-004" >/dev/null || fail "point-004 differs from its single run"
+# Its row holds the point's own means, as its summary.json has them.
+mean=$(grep -A1 '"exchange_bias_shift"' "$work/point/summary.json" | sed -n 's/.*"mean": \(.*\),/\1/p')
+[ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f9)" = "$mean" ] || fail "scan.csv mean"
+[ "$(grep -c 'seed 21, realizations 3' "$work/scan.txt")" -eq 6 ] || fail "scan summary table"
+
+# Bad list and range texts name the option; status 2 and no folder.
+expect 2 "exchange-bias-run: --sd: '1:2' is not a valid range: use START:STOP:COUNT." -- \
+    --sd 1:2 --out study
+expect 2 "exchange-bias-run: --dilution: 'x' is not a valid floating point value." -- \
+    --dilution 0,x --out study
+[ ! -e "$work/run/study" ] || fail "a bad scan created the output folder"
+
+# A run killed mid-way and resumed writes the same bytes as one never stopped.
+long=(--size 40 --steps 300 --realizations 8 --dilution 0,0.1)
+"$runner" "${long[@]}" --seed 5 --out "$work/whole" >"$work/whole.txt" 2>/dev/null || fail "whole run"
+"$runner" "${long[@]}" --seed 5 --threads 2 --out "$work/killed" >/dev/null 2>&1 &
+pid=$!
+# Some units are journaled once the file outgrows its header.
+for _ in $(seq 600); do
+    [ "$(stat -c %s "$work/killed/journal.bin" 2>/dev/null || echo 0)" -gt 4000 ] && break
+    sleep 0.05
+done
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+[ -e "$work/killed/journal.bin" ] || fail "the run ended before it was killed"
+# As a kill while the files were being written would leave one.
+mkdir -p "$work/killed/point-001/maps"
+echo partial >"$work/killed/point-001/maps/.spins-hmin.png.part-1"
+expect 2 "exchange-bias-run: --out: '$work/killed' holds the journal of an unfinished run: continue it with --resume, or delete journal.bin there to start afresh." -- \
+    "${long[@]}" --out "$work/killed"
+expect 2 "exchange-bias-run: --resume: the journal was written with --sd '2', not '2.5'; resume with the same options." -- \
+    "${long[@]}" --sd 2.5 --out "$work/killed" --resume
+# The seed comes from the journal; the thread count is free.
+"$runner" "${long[@]}" --threads 1 --out "$work/killed" --resume >"$work/resumed.txt" ||
+    fail "resume"
+diff -r "$work/whole" "$work/killed" >/dev/null || fail "resumed files differ from an uninterrupted run: $(diff -r "$work/whole" "$work/killed")"
+cmp -s "$work/whole.txt" "$work/resumed.txt" || fail "resumed summary differs"
+
+finish "runner command line"

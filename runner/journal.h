@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+// The journal of a run with an output folder: every finished work unit's result is
+// appended and synced to disk as the unit completes, so a run stopped at any moment
+// (a batch system's time limit, Ctrl+C, a crash) can continue where it stopped.
+//
+// The file starts with the run's description (one "key value" line per option that
+// affects results); each record is the unit's index, its result's bytes and a checksum.
+// A record cut short by a kill is ignored and overwritten.
+class TJournal {
+public:
+    static constexpr const char* FileName = "journal.bin";
+
+    // Whether the folder holds a journal.
+    static bool ExistsIn(const std::filesystem::path& folder);
+
+    // The description and finished units of the folder's journal. Throws
+    // std::runtime_error when the file is not a journal.
+    struct TContents {
+        std::string Description;
+        std::map<long long, std::string> Units;  // unit index to result bytes
+    };
+    static TContents Read(const std::filesystem::path& folder);
+
+    // Starts a new journal, replacing any, or continues an existing one after its last
+    // whole record. Throws std::runtime_error.
+    static TJournal Start(const std::filesystem::path& folder, const std::string& description);
+    static TJournal Continue(const std::filesystem::path& folder);
+
+    TJournal(TJournal&& other) noexcept;
+    TJournal& operator=(TJournal&&) = delete;
+    ~TJournal();
+
+    // Appends one unit's result and waits until it is on disk.
+    void Append(long long unit, const std::string& result);
+
+    // Removes the journal once the run's files are complete, or after a failure that
+    // a resumed run would only meet again.
+    void Remove();
+
+private:
+    TJournal(std::filesystem::path path, int fd) : Path(std::move(path)), Fd(fd) {}
+
+    std::filesystem::path Path;
+    int Fd = -1;
+};

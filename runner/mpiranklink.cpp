@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// The runner's ranks over Open MPI. Only the main thread of each rank calls MPI.
+#include <mpi.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "launchedranks.h"
+#include "ranklink.h"
+
+namespace {
+
+enum TTag : int { ResultTag = 1, FailureTag = 2, EndTag = 3, RequestTag = 4, AssignTag = 5 };
+
+class TMpiLink : public TRankLink {
+public:
+    TMpiLink(int* argc, char*** argv) {
+        int provided = 0;
+        MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
+        MPI_Comm_rank(MPI_COMM_WORLD, &OwnRank);
+        MPI_Comm_size(MPI_COMM_WORLD, &RankCount);
+        MPI_Comm node;
+        MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, OwnRank, MPI_INFO_NULL, &node);
+        MPI_Comm_size(node, &NodeRanks);
+        MPI_Comm_free(&node);
+    }
+    ~TMpiLink() override { MPI_Finalize(); }
+
+    int Rank() const override { return OwnRank; }
+    int Size() const override { return RankCount; }
+    int RanksOnThisNode() const override { return NodeRanks; }
+
+    void Broadcast(std::string& bytes) override {
+        unsigned long long size = bytes.size();
+        MPI_Bcast(&size, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+        bytes.resize(size);
+        MPI_Bcast(bytes.data(), Count(size), MPI_BYTE, 0, MPI_COMM_WORLD);
+    }
+
+    int GreatestStatus(int status) override {
+        int greatest = 0;
+        MPI_Allreduce(&status, &greatest, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+        return greatest;
+    }
+
+    void SendResult(long long unit, const std::string& bytes) override {
+        Send(0, ResultTag, unit, bytes);
+    }
+    void SendFailure(long long unit, const std::string& message) override {
+        Send(0, FailureTag, unit, message);
+    }
+
+    void RequestUnits(long long count) override { Send(0, RequestTag, count, ""); }
+
+    void AssignUnits(int rank, const std::vector<long long>& units) override {
+        const auto* first = reinterpret_cast<const char*>(units.data());
+        const std::string bytes(first, first + units.size() * sizeof(long long));
+        Send(rank, AssignTag, static_cast<long long>(units.size()), bytes);
+    }
+
+    std::optional<TMessage> Receive(bool wait) override {
+        MPI_Status status;
+        if (!Look(OwnRank == 0 ? MPI_ANY_SOURCE : 0, OwnRank == 0 ? MPI_ANY_TAG : AssignTag, wait,
+                  status)) {
+            return std::nullopt;
+        }
+        int size = 0;
+        MPI_Get_count(&status, MPI_BYTE, &size);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
+                 MPI_STATUS_IGNORE);
+        TMessage message;
+        message.Kind = status.MPI_TAG == FailureTag   ? TKind::Failure
+                       : status.MPI_TAG == RequestTag ? TKind::Request
+                       : status.MPI_TAG == AssignTag  ? TKind::Assignment
+                                                      : TKind::Result;
+        message.Source = status.MPI_SOURCE;
+        std::memcpy(&message.Unit, bytes.data(), sizeof message.Unit);
+        message.Bytes = bytes.substr(sizeof message.Unit);
+        if (message.Kind == TKind::Assignment) {
+            message.Units.resize(message.Bytes.size() / sizeof(long long));
+            for (std::size_t k = 0; k < message.Units.size(); ++k) {
+                std::memcpy(&message.Units[k], message.Bytes.data() + k * sizeof(long long),
+                            sizeof(long long));
+            }
+            message.Bytes.clear();
+        }
+        return message;
+    }
+
+    void EndTogether() override {
+        int nothing = 0;
+        if (OwnRank == 0) {
+            for (int rank = 1; rank < RankCount; ++rank) {
+                MPI_Send(&nothing, 1, MPI_INT, rank, EndTag, MPI_COMM_WORLD);
+            }
+            return;
+        }
+        MPI_Status status;
+        Look(0, EndTag, true, status);
+        MPI_Recv(&nothing, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    }
+
+    [[noreturn]] void Abort(int status) override {
+        MPI_Abort(MPI_COMM_WORLD, status);
+        std::abort();
+    }
+
+    [[noreturn]] void AwaitAbort() override {
+        MPI_Status status;
+        Look(0, EndTag, true, status);  // rank 0 ends the job before anything arrives
+        std::abort();
+    }
+
+private:
+    // One message carries at most INT_MAX bytes.
+    static int Count(unsigned long long size) {
+        if (size > INT_MAX) {
+            throw std::runtime_error("a result of more than 2 GiB cannot be sent between ranks");
+        }
+        return static_cast<int>(size);
+    }
+
+    // Whether a message is there; with `wait`, looks every millisecond until one is.
+    // (Open MPI's blocking calls spin on their core.)
+    static bool Look(int source, int tag, bool wait, MPI_Status& status) {
+        for (;;) {
+            int arrived = 0;
+            MPI_Iprobe(source, tag, MPI_COMM_WORLD, &arrived, &status);
+            if (arrived || !wait) {
+                return arrived != 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // A number (unit or count) and the payload, as one message.
+    void Send(int rank, int tag, long long unit, const std::string& payload) {
+        std::string bytes(sizeof unit, '\0');
+        std::memcpy(bytes.data(), &unit, sizeof unit);
+        bytes += payload;
+        MPI_Send(bytes.data(), Count(bytes.size()), MPI_BYTE, rank, tag, MPI_COMM_WORLD);
+    }
+
+    int OwnRank = 0;
+    int RankCount = 1;
+    int NodeRanks = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<TRankLink> JoinRanks(int* argc, char*** argv) {
+    if (!LaunchedAsRank()) {
+        return nullptr;
+    }
+    return std::make_unique<TMpiLink>(argc, argv);
+}

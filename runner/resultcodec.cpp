@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "resultcodec.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr TMapPanel Panels[] = {TMapPanel::Lee, TMapPanel::Energy, TMapPanel::HMin,
+                                TMapPanel::HMax};
+
+template <typename T>
+void Put(std::string& bytes, const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+class TReader {
+public:
+    explicit TReader(const std::string& bytes) : Bytes(bytes) {}
+
+    template <typename T>
+    T Get() {
+        T value;
+        std::memcpy(&value, Take(sizeof value), sizeof value);
+        return value;
+    }
+    const char* Take(std::size_t count) {
+        if (count > Bytes.size() - Position) {
+            throw std::runtime_error("a stored result is cut short");
+        }
+        const char* start = Bytes.data() + Position;
+        Position += count;
+        return start;
+    }
+    bool AtEnd() const { return Position == Bytes.size(); }
+
+private:
+    const std::string& Bytes;
+    std::size_t Position = 0;
+};
+
+void PutLoop(std::string& bytes, const std::vector<TLoopSample>& branch) {
+    Put(bytes, static_cast<std::uint64_t>(branch.size()));
+    for (const TLoopSample& sample : branch) {
+        Put(bytes, sample.Field);
+        Put(bytes, sample.Magnetization);
+    }
+}
+
+std::vector<TLoopSample> GetLoop(TReader& reader) {
+    const auto count = reader.Get<std::uint64_t>();
+    std::vector<TLoopSample> branch;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const auto field = reader.Get<double>();
+        branch.push_back({field, reader.Get<double>()});
+    }
+    return branch;
+}
+
+// The spin maps are rebuilt from spins, as the commands report them; the exchange maps
+// from their coloured sites, of which the exchange command leaves none uncoloured.
+void GetMap(TReader& reader, TWholeMaps& maps, TMapPanel panel) {
+    const auto n = reader.Get<std::int32_t>();
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const auto* colours = reinterpret_cast<const std::uint8_t*>(reader.Take(cells));
+    if (n == 0) {
+        return;
+    }
+    if (panel == TMapPanel::HMin || panel == TMapPanel::HMax) {
+        TSiteMap spins(n);
+        for (std::size_t k = 0; k < cells; ++k) {
+            const int colour = colours[k] - 1;
+            spins.Values[k] = colour == static_cast<int>(TCellColour::Black)    ? 1.0
+                              : colour == static_cast<int>(TCellColour::Yellow) ? -1.0
+                                                                                : 0.0;
+        }
+        maps.TakeSpins(
+            panel == TMapPanel::HMin ? TSweepBranch::Descending : TSweepBranch::Ascending, spins,
+            n);
+        return;
+    }
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const std::uint8_t cell =
+                colours[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + (j - 1)];
+            if (cell != 0) {
+                maps.Colour(panel, i, j, n, static_cast<TCellColour>(cell - 1));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string EncodeResult(const TRealizationResult& result) {
+    std::string bytes;
+    for (const std::optional<double>& figure : result.Figures) {
+        Put(bytes, static_cast<std::uint8_t>(figure.has_value()));
+        Put(bytes, figure.value_or(0.0));
+    }
+    PutLoop(bytes, result.Down);
+    PutLoop(bytes, result.Up);
+    for (const TMapPanel panel : Panels) {
+        const TWholeMap& map = result.Maps.Map(panel);
+        Put(bytes, static_cast<std::int32_t>(map.Size));
+        bytes.append(reinterpret_cast<const char*>(map.Cells.data()), map.Cells.size());
+    }
+    return bytes;
+}
+
+TRealizationResult DecodeResult(const std::string& bytes) {
+    TReader reader(bytes);
+    TRealizationResult result;
+    for (std::optional<double>& figure : result.Figures) {
+        const bool written = reader.Get<std::uint8_t>() != 0;
+        const auto value = reader.Get<double>();
+        if (written) {
+            figure = value;
+        }
+    }
+    result.Down = GetLoop(reader);
+    result.Up = GetLoop(reader);
+    for (const TMapPanel panel : Panels) {
+        GetMap(reader, result.Maps, panel);
+    }
+    if (!reader.AtEnd()) {
+        throw std::runtime_error("a stored result has bytes beyond its end");
+    }
+    return result;
+}

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "runoutputs.h"
+
+#include <QApplication>
+#include <clocale>
+#include <iostream>
+#include <optional>
+
+#include "fullprecision.h"
+#include "imagefiles.h"
+#include "outputfiles.h"
+#include "scanvalues.h"
+#include "studysummary.h"
+
+namespace {
+
+// The realizations of one point, in realization order.
+std::vector<TRealizationResult> PointResults(const TScanJob& job,
+                                             const std::vector<TRealizationResult>& results,
+                                             std::size_t point) {
+    const auto first = results.begin() + static_cast<long long>(point) * job.Realizations;
+    return std::vector<TRealizationResult>(first, first + job.Realizations);
+}
+
+void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
+                     const std::vector<TRealizationResult>& results) {
+    const TStudySummary summary = Summarize(results);
+    std::filesystem::create_directories(folder);
+    WriteFileAtomically(folder / "summary.json", SummaryJson(study, results, summary));
+    WriteFileAtomically(folder / "loop.csv", LoopCsv(results));
+    WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
+    WriteMapImages(folder / "maps", results.front().Maps);
+}
+
+// The window's picture needs Qt's application object, made here once and only when a
+// picture is asked for, on the offscreen platform so that no window ever opens.
+class TWindowPictures {
+public:
+    void Write(const std::filesystem::path& folder, const TStudy& study) {
+        if (study.Parameters.Size > MaxLatticeSize) {
+            return;
+        }
+        if (!Application) {
+            Start();
+        }
+        // A range value that no text of the window's would give is left out: the picture
+        // would show another run.
+        if (const std::optional<QImage> image =
+                RenderWindowAfterRealization(study.Parameters, study.Seed)) {
+            WritePngAtomically(folder / "window.png", *image);
+        }
+    }
+
+private:
+    void Start() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform's start-up notes (no runtime folder, no fonts database
+        // cache) are no concern of the runner's user.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) {
+                std::cerr << text.toStdString() << '\n';
+            }
+        });
+        Application.emplace(ArgumentCount, Arguments);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+    int ArgumentCount = 1;
+    char Name[18] = "exchange-bias-run";
+    char* Arguments[2] = {Name, nullptr};
+    std::optional<QApplication> Application;
+};
+
+std::string Field(const std::optional<double>& value) {
+    return value ? ShortestText(*value) : std::string();
+}
+
+std::string ParameterValue(const TRunParameters& parameters, int k) {
+    if (!parameters.Converted[k]) {
+        return "";
+    }
+    if (IsIntegerParameter(k)) {
+        return std::to_string(static_cast<long long>(parameters.Values[k]));
+    }
+    return ShortestExtendedText(parameters.Values[k]);
+}
+
+}  // namespace
+
+void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
+                   const std::vector<TRealizationResult>& results) {
+    const auto place = [&](std::size_t point) {
+        return job.IsScan ? folder / PointFolderName(job, point) : folder;
+    };
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        WritePointFiles(place(point), job.PointStudy(point), PointResults(job, results, point));
+    }
+    // The pictures last: once Qt's application object exists, images carry the screen's
+    // resolution, and the maps must be the same bytes at every point.
+    TWindowPictures pictures;
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        pictures.Write(place(point), job.PointStudy(point));
+    }
+    if (job.IsScan) {
+        WriteFileAtomically(folder / "scan.csv", ScanCsv(job, results));
+    }
+}
+
+std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
+                       bool json) {
+    std::string text;
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        const TStudy study = job.PointStudy(point);
+        const std::vector<TRealizationResult> own = PointResults(job, results, point);
+        const TStudySummary summary = Summarize(own);
+        if (json) {
+            std::string one = SummaryJson(study, own, summary);
+            one.pop_back();  // the final newline
+            text += (point == 0 ? "" : ",\n") + one;
+        } else {
+            text += (point == 0 ? "" : "\n") + SummaryTable(study, summary);
+        }
+    }
+    if (json) {
+        return job.IsScan ? "[\n" + text + "\n]\n" : text + "\n";
+    }
+    return text;
+}
+
+std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results) {
+    std::string csv = "point";
+    for (const TParameterSpec& spec : ParameterSpecs) {
+        csv += std::string(",") + spec.Key;
+    }
+    for (const TFigureSpec& figure : FigureSpecs) {
+        const std::string key = figure.Key;
+        csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
+    }
+    csv += '\n';
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        csv += PointFolderName(job, point);
+        for (int k = 0; k < ParameterCount; ++k) {
+            csv += ',' + ParameterValue(job.Points[point], k);
+        }
+        const TStudySummary summary = Summarize(PointResults(job, results, point));
+        for (const TMeanAndError& figure : summary.Figures) {
+            csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
+                   std::to_string(figure.Count);
+        }
+        csv += '\n';
+    }
+    return csv;
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "scanjob.h"
+
+#include "scanvalues.h"
+
+TStudy TScanJob::PointStudy(std::size_t point) const {
+    return TStudy{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
+}
+
+TRealizationResult RunUnit(const TScanJob& job, long long unit,
+                           const std::atomic<bool>* stopRequested) {
+    const long long realization = job.RealizationOf(unit);
+    return RunRealization(job.Points[job.PointOf(unit)], RealizationSeed(job.Seed, realization),
+                          job.KeepMapsOfFirst && realization == 0, stopRequested);
+}
+
+std::string UnitName(const TScanJob& job, const TRunParameters& options, long long unit) {
+    const long long realization = job.RealizationOf(unit);
+    std::string name = "realization " + std::to_string(realization) + " (seed " +
+                       std::to_string(RealizationSeed(job.Seed, realization)) + ")";
+    if (!job.IsScan) {
+        return name;
+    }
+    const std::size_t point = job.PointOf(unit);
+    std::string values;
+    for (int k = 0; k < ParameterCount; ++k) {
+        if (IsScanText(options.Texts[k])) {
+            values += (values.empty() ? "" : " ") + std::string(ParameterSpecs[k].Option) + ' ' +
+                      job.Points[point].Texts[k];
+        }
+    }
+    return PointFolderName(job, point) + " (" + values + "), " + name;
+}
+
+std::string PointFolderName(const TScanJob& job, std::size_t point) {
+    const std::size_t width =
+        std::max<std::size_t>(3, std::to_string(job.Points.size() - 1).size());
+    std::string number = std::to_string(point);
+    return "point-" + std::string(width - std::min(width, number.size()), '0') + number;
+}

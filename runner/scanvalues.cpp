@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "scanvalues.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "textconversion.h"
+
+namespace {
+
+// One option's values: texts, and for a range the exact values behind them.
+struct TAxis {
+    std::vector<std::string> Texts;
+    std::vector<std::optional<long double>> Exact;
+};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
+         start = end + 1) {
+        parts.push_back(text.substr(start, end - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+TInputError RangeError(int k, const std::string& text, const std::string& why) {
+    return TInputError{std::string(ParameterSpecs[k].Option) + ": '" + text +
+                       "' is not a valid range: " + why + "."};
+}
+
+long double RangeEnd(int k, const std::string& range, const std::string& text) {
+    const std::optional<long double> value = TextToReal(ToUtf32(text), U'.');
+    if (!value) {
+        throw RangeError(k, range, "'" + text + "' is not a valid floating point value");
+    }
+    return *value;
+}
+
+TAxis Range(int k, const std::string& text) {
+    const std::vector<std::string> parts = Split(text, ':');
+    if (parts.size() != 3) {
+        throw RangeError(k, text, "use START:STOP:COUNT");
+    }
+    const long double start = RangeEnd(k, text, parts[0]);
+    const long double stop = RangeEnd(k, text, parts[1]);
+    long long count = 0;
+    const auto [end, error] =
+        std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), count);
+    if (error != std::errc() || end != parts[2].data() + parts[2].size() || count < 2 ||
+        count > 1000000) {
+        throw RangeError(k, text, "the count must be a whole number from 2 to 1000000");
+    }
+    const long double width = stop - start;
+    if (!std::isfinite(width)) {
+        throw RangeError(k, text, "its width overflows");
+    }
+    TAxis axis;
+    for (long long step = 0; step < count; ++step) {
+        const long double value =
+            start + static_cast<long double>(step) * width / static_cast<long double>(count - 1);
+        if (IsIntegerParameter(k)) {
+            if (value != std::nearbyint(value) || std::fabs(value) > 2147483647.0L) {
+                throw RangeError(k, text,
+                                 ShortestExtendedText(value) +
+                                     " is not a whole number from -2147483648 to 2147483647");
+            }
+            axis.Texts.push_back(std::to_string(static_cast<long long>(value)));
+            axis.Exact.push_back(std::nullopt);
+        } else {
+            axis.Texts.push_back(ShortestExtendedText(value));
+            axis.Exact.push_back(value);
+        }
+    }
+    return axis;
+}
+
+TAxis Values(int k, const std::string& text) {
+    if (text.find(':') != std::string::npos) {
+        return Range(k, text);
+    }
+    TAxis axis;
+    axis.Texts = Split(text, ',');
+    axis.Exact.assign(axis.Texts.size(), std::nullopt);
+    return axis;
+}
+
+}  // namespace
+
+bool IsScanText(const std::string& text) {
+    return text.find_first_of(",:") != std::string::npos;
+}
+
+std::vector<TRunParameters> ScanPoints(const TRunParameters& parameters) {
+    std::vector<TRunParameters> points{parameters};
+    for (int k = 0; k < ParameterCount; ++k) {
+        if (!IsScanText(parameters.Texts[k])) {
+            continue;
+        }
+        const TAxis axis = Values(k, parameters.Texts[k]);
+        std::vector<TRunParameters> crossed;
+        crossed.reserve(points.size() * axis.Texts.size());
+        for (const TRunParameters& point : points) {
+            for (std::size_t v = 0; v < axis.Texts.size(); ++v) {
+                crossed.push_back(point);
+                crossed.back().Texts[k] = axis.Texts[v];
+                crossed.back().Exact[k] = axis.Exact[v];
+            }
+        }
+        points = std::move(crossed);
+    }
+    return points;
+}
+
+std::string ShortestExtendedText(long double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "checkedarith.h"
+#include "unitrunner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TRealizationResult Marked(long long unit) {
+    TRealizationResult result;
+    result.Figures[0] = static_cast<double>(unit);
+    return result;
+}
+
+// As on an MPI rank: units arrive in batches while the threads run, then the queue closes.
+TEST(RunUnits, RunsUnitsThatArriveWhileRunningEachOnce) {
+    for (const int threads : {1, 3}) {
+        TUnitQueue queue;
+        long long next = 0;
+        std::map<long long, int> finished;
+        TUnitWork work;
+        work.Compute = Marked;
+        work.Finished = [&](long long unit, TRealizationResult&& result) {
+            EXPECT_EQ(result.Figures[0], static_cast<double>(unit));
+            ++finished[unit];
+        };
+        work.Poll = [&] {
+            if (next < 20) {
+                queue.Add({next, next + 1});
+                next += 2;
+            } else {
+                queue.Close();
+            }
+        };
+        const TUnitRunOutcome outcome = RunUnits(queue, threads, work, nullptr, 1ms);
+        EXPECT_FALSE(outcome.Failure || outcome.Stopped);
+        ASSERT_EQ(finished.size(), 20u) << threads << " threads";
+        for (const auto& [unit, count] : finished) {
+            EXPECT_EQ(count, 1) << "unit " << unit;
+        }
+    }
+}
+
+TEST(RunUnits, AFailedUnitIsReportedAndTheFinishedOnesStillHandedOver) {
+    TUnitQueue queue;
+    queue.Add({0, 1, 2, 3, 4, 5});
+    queue.Close();
+    std::map<long long, int> finished;
+    TUnitWork work;
+    work.Compute = [](long long unit) {
+        if (unit == 2) {
+            throw CommandError("Floating point overflow");
+        }
+        return Marked(unit);
+    };
+    work.Finished = [&](long long unit, TRealizationResult&&) { ++finished[unit]; };
+    const TUnitRunOutcome outcome = RunUnits(queue, 1, work, nullptr, 1ms);
+    ASSERT_TRUE(outcome.Failure.has_value());
+    EXPECT_EQ(outcome.Failure->Unit, 2);
+    EXPECT_EQ(outcome.Failure->Message, "Floating point overflow.");
+    // One thread takes units in order and stops at the failure.
+    EXPECT_EQ(finished, (std::map<long long, int>{{0, 1}, {1, 1}}));
+}
+
+TEST(UnitQueue, HandsOutInOrderAndEndsWhenClosedAndEmpty) {
+    TUnitQueue queue;
+    queue.Add({7, 8, 9});
+    EXPECT_EQ(queue.TakeNow(2), (std::vector<long long>{7, 8}));
+    EXPECT_EQ(queue.Waiting(), 1u);
+    queue.Close();
+    const auto never = [] { return false; };
+    EXPECT_EQ(queue.Take(never), 9);
+    EXPECT_EQ(queue.Take(never), std::nullopt);
+    EXPECT_TRUE(queue.TakeNow(4).empty());
+    // An open, empty queue gives nothing once asked to stop.
+    TUnitQueue open;
+    EXPECT_EQ(open.Take([] { return true; }), std::nullopt);
+}
+
+}  // namespace
