@@ -442,3 +442,38 @@ TEST(SweepEngines, ARunAfterAStoppedOneIsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose k-th cell paint fails, as a stop request might.
+class TPaintStoppingWindow : public TTracingWindow {
+public:
+    using TTracingWindow::TTracingWindow;
+    long StopAtPaint = -1;
+    long Paints = 0;
+    void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) override {
+        if (Paints++ == StopAtPaint) {
+            throw TStopRequest{};
+        }
+        TTracingWindow::PaintCell(panel, i, j, colour);
+    }
+};
+
+TEST(SweepEngines, ARunStoppedWhilePaintingLeavesAStateTheNextRunAgreesOn) {
+    const auto prepared = PreparedLattice(40, 40, 5);
+    for (const long stopAt : {0L, 1599L, 1600L, 5000L}) {
+        TLatticeState state(*prepared);
+        TPaintStoppingWindow window(state, 40);
+        window.SetText(TEditBox::Edit5, "40");
+        window.StopAtPaint = stopAt;
+        EXPECT_THROW(RunHysteresisCommandWith(TEngineChoice::EventDriven, state, window),
+                     TTracingWindow::TStopRequest);
+        const TCase again = RunOf(40, "3", "-3", "120");
+        EXPECT_EQ(Difference(RunCase(TEngineChoice::Visiting, state, again),
+                             RunCase(TEngineChoice::EventDriven, state, again)),
+                  "")
+            << "stopped at paint " << stopAt;
+    }
+}
+
+}  // namespace
