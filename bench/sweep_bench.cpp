@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "hysteresisengines.h"
 #include "textconversion.h"
 
 namespace {
@@ -31,8 +32,10 @@ public:
 };
 
 // "Run" for an N x N lattice prepared with the given enhancement constant and
-// otherwise the initial texts, 300 field steps: 302 sweeps of N^2 site visits each.
-void RunSweeps(benchmark::State& bench, const char32_t* enhancement) {
+// otherwise the initial texts, 300 field steps: 302 sweeps of N^2 site visits each,
+// swept by the program's choice of engine or by the visiting engine alone.
+void RunSweeps(benchmark::State& bench, const char32_t* enhancement,
+               TEngineChoice choice = TEngineChoice::ByCost) {
     const int n = static_cast<int>(bench.range(0));
     auto lattice = std::make_unique<TLatticeState>();
     TQuietWindow window;
@@ -43,7 +46,7 @@ void RunSweeps(benchmark::State& bench, const char32_t* enhancement) {
     RunLeeCommand(*lattice, window, generator, 1);
     RunQrfCommand(*lattice, window, generator);
     for (auto _ : bench) {
-        RunHysteresisCommand(*lattice, window);
+        RunHysteresisCommandWith(choice, *lattice, window);
         benchmark::DoNotOptimize(lattice->Spin.Values.data());
     }
     bench.counters["visits/s"] =
@@ -61,6 +64,12 @@ void BM_HysteresisSweepExtendedSums(benchmark::State& bench) {
     RunSweeps(bench, U"0.3");
 }
 BENCHMARK(BM_HysteresisSweepExtendedSums)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The visiting engine alone: every site at every step, the reference.
+void BM_VisitingSweep(benchmark::State& bench) {
+    RunSweeps(bench, U"10", TEngineChoice::Visiting);
+}
+BENCHMARK(BM_VisitingSweep)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "hysteresisengines.h"
 #include "latticefixture.h"
 #include "recordingwindow.h"
 
@@ -48,10 +49,24 @@ struct TGoldenCase {
     const char* H0;
     const char* Hmin;
     const char* Steps;
-    const char* Digest;
+    const char* Digest;  // everything but the cell paints
+    // The cell paints in call order, logged only for N <= 20; the event-driven engine
+    // paints by change, so each engine has its own.
+    const char* VisitingPaints;
+    const char* EventDrivenPaints;
 };
 
-std::string RunSession(const TGoldenCase& c, TRecordingWindow& window) {
+struct TSessionDigests {
+    std::string Session;
+    std::string Paint;
+};
+
+bool IsPaint(const std::string& entry) {
+    return entry.rfind("PaintCell", 0) == 0;
+}
+
+TSessionDigests RunSession(const TGoldenCase& c, TRecordingWindow& window, TEngineChoice choice,
+                           TSweepEngine& engine) {
     auto state = FreshLattice();
     TUniformGenerator generator;
     window.LogCells = c.N <= 20;
@@ -64,11 +79,14 @@ std::string RunSession(const TGoldenCase& c, TRecordingWindow& window) {
     window.SetText(TEditBox::Edit6, c.Steps);
     RunLeeCommand(*state, window, generator, c.Seed);
     RunQrfCommand(*state, window, generator);
-    RunHysteresisCommand(*state, window);
+    engine = RunHysteresisCommandWith(choice, *state, window);
 
+    // The paints are digested apart: an engine may paint only the cells whose spin
+    // changed, as long as the picture after every step is the same.
     TDigest digest;
+    TDigest paints;
     for (const std::string& entry : window.Log)
-        digest.Add(entry);
+        (IsPaint(entry) ? paints : digest).Add(entry);
     for (const auto& point : window.Points) {
         digest.Add(point.H);
         digest.Add(point.M);
@@ -92,23 +110,52 @@ std::string RunSession(const TGoldenCase& c, TRecordingWindow& window) {
                           state->CoerciveFieldDown, state->CoerciveFieldUp}) {
         digest.Add(scalar);
     }
-    return digest.Hex();
+    return {digest.Hex(), paints.Hex()};
 }
 
+const TGoldenCase GoldenCases[] = {
+    {1, 20, "0.04", "10", "2", "3", "-3", "300", "63bdfff6c71dc02d", "078ab17f995249c7",
+     "83a6a1f34e498260"},
+    {2, 71, "0.2", "0.3", "1.5", "2.5", "-3.5", "137", "2f1e927264179188", nullptr, nullptr},
+    {3, 300, "0.04", "10", "2", "3", "-3", "300", "91c9164e9dfcae15", nullptr, nullptr},
+};
+
+void ExpectPaints(const TGoldenCase& c, TSweepEngine engine, const std::string& paints) {
+    const char* expected =
+        engine == TSweepEngine::Visiting ? c.VisitingPaints : c.EventDrivenPaints;
+    if (expected != nullptr) {
+        EXPECT_EQ(paints, expected) << "N = " << c.N;
+    }
+}
+
+// The program's own choice of engine.
 TEST(GoldenSessions, ReproduceBitForBit) {
-    const TGoldenCase cases[] = {
-        {1, 20, "0.04", "10", "2", "3", "-3", "300", "583ccb4e45c94a89"},
-        {2, 71, "0.2", "0.3", "1.5", "2.5", "-3.5", "137", "2f1e927264179188"},
-        {3, 300, "0.04", "10", "2", "3", "-3", "300", "91c9164e9dfcae15"},
-    };
-    for (const TGoldenCase& c : cases) {
+    for (const TGoldenCase& c : GoldenCases) {
         TRecordingWindow window;
-        EXPECT_EQ(RunSession(c, window), c.Digest) << "N = " << c.N;
+        TSweepEngine engine;
+        const TSessionDigests digests = RunSession(c, window, TEngineChoice::ByCost, engine);
+        EXPECT_EQ(digests.Session, c.Digest) << "N = " << c.N;
+        ExpectPaints(c, engine, digests.Paint);
         ASSERT_FALSE(window.Points.empty());
         std::printf("N = %d: %s %s %s %s\n", c.N, window.Shown[TReadoutBox::MaskEdit3].c_str(),
                     window.Shown[TReadoutBox::MaskEdit4].c_str(),
                     window.Shown[TReadoutBox::MaskEdit6].c_str(),
                     window.Shown[TReadoutBox::MaskEdit7].c_str());
+    }
+}
+
+// Each engine by itself: the same sessions, each with its own cell paints.
+TEST(GoldenSessions, BothEnginesReproduceThem) {
+    for (const TGoldenCase& c : GoldenCases) {
+        for (const TEngineChoice choice : {TEngineChoice::Visiting, TEngineChoice::EventDriven}) {
+            TRecordingWindow window;
+            TSweepEngine engine;
+            const TSessionDigests digests = RunSession(c, window, choice, engine);
+            EXPECT_EQ(engine, choice == TEngineChoice::Visiting ? TSweepEngine::Visiting
+                                                                : TSweepEngine::EventDriven);
+            EXPECT_EQ(digests.Session, c.Digest) << "N = " << c.N;
+            ExpectPaints(c, engine, digests.Paint);
+        }
     }
 }
 

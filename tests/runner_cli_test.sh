@@ -68,7 +68,7 @@ points=$(($(wc -l <"$work/threads-1/mean-loop.csv") - 1))
 [ "$(wc -l <"$work/threads-1/loop.csv")" -eq $((1 + 5 * points)) ] || fail "loop.csv rows"
 
 # Ctrl+C stops the study: status 130 and no file.
-"$runner" --size 100 --steps 3000 --realizations 200 --threads 2 --out "$work/stopped" \
+"$runner" --size 300 --steps 30000 --realizations 400 --threads 2 --out "$work/stopped" \
     >/dev/null 2>&1 &
 pid=$!
 sleep 1

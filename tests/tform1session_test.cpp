@@ -139,7 +139,8 @@ private:
 
     void MakeLongRun() {
         Form->Edit5->setText("60");
-        Form->Edit6->setText("2000");
+        // A hundred thousand steps a branch: long enough for live repaints to look at input.
+        Form->Edit6->setText("200000");
         Form->Button1->click();
         Form->Button2->click();
     }

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// For every site (by its rank in sweep order) a field step at which it is due, and a
+// way to find, in sweep order, the sites due at a step without looking at the others.
+// Over the per-site steps sits a tree of minima with 16 children a node: a subtree
+// whose minimum lies beyond the step is passed over whole.
+//
+// Each site has one 32-bit word: its step in the high bits and 8 bits its owner may
+// use for anything else about the site (kept beside the step because a visit reads
+// both, so they share a cache line). Memory: 4 bytes a site, and a fifteenth of that
+// for the tree.
+//
+// Invariant: a node's stored minimum is never above the minimum of its children, so
+// a subtree holding a due site is always entered. Bringing a site's step down updates
+// its ancestors at once; raising it is left to the traversal, which recomputes the
+// minimum of every node it enters.
+class TStepSchedule {
+public:
+    static constexpr int PayloadBits = 8;
+    static constexpr std::uint32_t PayloadMask = (1u << PayloadBits) - 1;
+    // Steps 0 .. Never - 1 can be scheduled; Never means not at all.
+    static constexpr std::uint32_t Never = (1u << (31 - PayloadBits)) - 1;
+    static constexpr std::size_t Fanout = 16;
+
+    // Room for `count` sites, all Never with a zero payload. May throw std::bad_alloc.
+    explicit TStepSchedule(std::size_t count);
+
+    std::uint32_t Step(std::size_t rank) const {
+        return static_cast<std::uint32_t>(Words[rank]) >> PayloadBits;
+    }
+    std::uint8_t Payload(std::size_t rank) const {
+        return static_cast<std::uint8_t>(Words[rank] & PayloadMask);
+    }
+    void AddPayloadBits(std::size_t rank, std::uint8_t bits) { Words[rank] |= bits; }
+    void ClearPayloadBits(std::size_t rank, std::uint8_t bits) {
+        Words[rank] &= ~static_cast<std::int32_t>(bits);
+    }
+
+    // Sets a site's step and payload, leaving the tree alone: for the pass that sets
+    // every site (then RebuildTree).
+    void Set(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
+        Words[rank] = Word(step, payload);
+    }
+    void RebuildTree();
+
+    // Sets a site's step and payload, keeping the tree right.
+    void Reschedule(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
+        const std::int32_t key = Word(step, 0);
+        const bool earlier = key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask));
+        Words[rank] = key | payload;
+        if (earlier) {
+            std::size_t node = rank;
+            for (std::vector<std::int32_t>& level : Levels) {
+                node /= Fanout;
+                if (level[node] <= key) {
+                    return;
+                }
+                level[node] = key;
+            }
+        }
+    }
+
+    // Calls take(rank) for every site whose step is `step` (none is earlier), in rank
+    // order. take must raise that site's step beyond `step` with Set, and change no
+    // other site's step.
+    template <typename Take>
+    void ForEachDue(std::uint32_t step, Take&& take) {
+        const std::int32_t last = Word(step, PayloadMask);
+        if (Levels.back()[0] <= last) {
+            Descend(Levels.size() - 1, 0, last, take);
+            UpdateEntered();
+        }
+    }
+
+private:
+    static constexpr int LevelBits = 4;
+
+    static std::int32_t Word(std::uint32_t step, std::uint32_t payload) {
+        return static_cast<std::int32_t>((step << PayloadBits) | payload);
+    }
+    // Bit k set when values[k] <= last, for the 16 values of a node.
+    static unsigned DueMask(const std::int32_t* values, std::int32_t last);
+    static std::int32_t MinimumOf(const std::int32_t* values);
+
+    // Node `node` of level `level` (level 0 holds the minima of 16 sites).
+    template <typename Take>
+    void Descend(std::size_t level, std::size_t node, std::int32_t last, Take& take) {
+        const std::size_t first = node * Fanout;
+        const std::int32_t* const children = level == 0 ? &Words[first] : &Levels[level - 1][first];
+        for (unsigned due = DueMask(children, last); due != 0; due &= due - 1) {
+            const auto child = first + static_cast<std::size_t>(__builtin_ctz(due));
+            if (level == 0) {
+                take(child);
+            } else {
+                Descend(level - 1, child, last, take);
+            }
+        }
+        // Children before their parents.
+        Entered.push_back(static_cast<std::uint32_t>(level) |
+                          static_cast<std::uint32_t>(node << LevelBits));
+    }
+    // The minima of the nodes entered, recomputed once the traversal is over, when the
+    // stores to their entries are done with.
+    void UpdateEntered();
+
+    // Padded to whole nodes with Never, so no node needs a bounds test.
+    std::vector<std::int32_t> Words;
+    // Levels[0] holds the minima of 16 words each, every further level the minima of
+    // 16 entries of the one below; the last level is the root alone.
+    std::vector<std::vector<std::int32_t>> Levels;
+    // The nodes entered by the traversal under way, as level | node << LevelBits;
+    // reserved for every node, each entered at most once a traversal.
+    std::vector<std::uint32_t> Entered;
+};

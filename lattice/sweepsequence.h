@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "checkedarith.h"
+#include "latticesize.h"
+#include "latticestate.h"
+#include "windowport.h"
+
+// The "Run" command's sequence, shared by every sweep engine: the reads,
+// the frame, the initial pass, the branch loops with their bookkeeping and every
+// window call, and the end. An engine only supplies the sweeps, so the results, the
+// order of the window calls and the points where errors arise are the same whatever
+// engine sweeps.
+
+inline constexpr const char* ZeroFieldStepMessage =
+    "Field step is zero: use fewer steps or wider field limits";
+
+// What the command reads and forms before its frame.
+struct TSweepInputs {
+    long double H0 = 0;    // Edit4, unrounded
+    long double Hmin = 0;  // Edit10, unrounded
+    int N = 0;
+    std::int32_t StepCount = 0;
+    double FieldStep = 0;
+};
+
+namespace hysteresis_detail {
+
+// Sign tests of a product of two doubles without forming it: negative means both
+// nonzero and of opposite sign, positive both nonzero and of the same sign.
+inline bool ProductNegative(double a, double b) {
+    return (a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0);
+}
+inline bool ProductPositive(double a, double b) {
+    return (a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0);
+}
+
+// Spins are +1, -1 or 0, so every partial sum is a whole number far inside the
+// double range: adding them as integers gives the same sum as adding doubles.
+inline double SpinSum(const TLatticeState& s, int n) {
+    long sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double* row = &s.Spin.Values[s.Spin.Index(i, 1)];
+        for (int j = 0; j < n; ++j) {
+            sum += static_cast<int>(row[j]);
+        }
+    }
+    return static_cast<double>(sum);
+}
+
+inline std::int32_t CountSpins(const TLatticeState& s, int n, double value) {
+    std::int32_t count = 0;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            count += s.Spin(i, j) == value ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The figures of the loop, formed at extended precision from the stored doubles.
+inline long double ExchangeBiasShift(const TLatticeState& s) {
+    return (std::fabs(static_cast<long double>(s.CoerciveFieldDown)) - s.CoerciveFieldUp) * -0.5L;
+}
+inline long double Coercivity(const TLatticeState& s) {
+    return std::fabs(static_cast<long double>(s.CoerciveFieldDown)) +
+           std::fabs(static_cast<long double>(s.CoerciveFieldUp));
+}
+inline long double VerticalShift(const TLatticeState& s) {
+    return ((1.0L - (1.0L - s.MaxMagnetization) * 0.5L) + s.MinMagnetization) * 0.5L;
+}
+
+}  // namespace hysteresis_detail
+
+// The command's start: wipes the H_min panel, converts Edit4, Edit5, Edit6, Edit4, Edit10 in
+// this order, sets AppliedField to H0 and forms the field step.
+inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
+    TSweepInputs in;
+    window.ClearPanel(TPanelShape::Shape4);
+    in.H0 = window.ReadReal(TEditBox::Edit4);
+    s.AppliedField = StoreDouble(in.H0);
+    in.N = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
+                            s.Capacity());
+    in.StepCount = window.ReadInteger(TEditBox::Edit6);
+    const long double h0Again = window.ReadReal(TEditBox::Edit4);
+    in.Hmin = window.ReadReal(TEditBox::Edit10);
+    in.FieldStep = StoreDouble(CheckedDivide(std::fabs(h0Again) + std::fabs(in.Hmin),
+                                             static_cast<long double>(in.StepCount) * 0.5L));
+    // A step that rounds to zero would repeat the same field for ever. With both limits
+    // zero the frame stops the run with "Invalid floating point operation".
+    if (in.FieldStep == 0.0 && !(h0Again == 0.0L && in.Hmin == 0.0L)) {
+        throw CommandError(ZeroFieldStepMessage);
+    }
+    return in;
+}
+
+// The rest of the command, from the extremes' reset to the spins set back to +1.
+// `fieldRule(state, i, j, n)` evaluates the exchange field of the initial pass (see
+// hysteresissweep.h). The sweeper supplies the sweeps:
+//   double Sweep(TSweepBranch branch, double h)  one field step's sweep at the field h;
+//                                                returns the spin sum after it
+//   void Finish()            after the last sweep: the maps as the visiting engine leaves them
+//   void Abandon() noexcept  an exception is leaving the run: the maps as they stand
+//                            after the last complete sweep
+template <typename FieldRule, typename Sweeper>
+void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+                      FieldRule& fieldRule, Sweeper& sweeper) {
+    using namespace hysteresis_detail;
+    const int n = in.N;
+    const double fieldStep = in.FieldStep;
+
+    s.MinMagnetization = 1.0;
+    s.MaxMagnetization = 0.5;
+
+    window.DrawLoopFrame();
+
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const double field = fieldRule(s, i, j, n);
+            const double local =
+                StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) + s.AppliedField);
+            s.PrevLocalField(i, j) = local;
+            s.LocalField(i, j) = local;
+        }
+    }
+
+    window.SetProgressRange(0, 100);
+    s.UpSpinCount = 0;
+    s.DownSpinCount = 0;
+
+    // Both branches step while Hmin - step <= H <= H0 + step, bounds formed at
+    // extended precision from the unrounded limits.
+    const long double upperBound = in.H0 + fieldStep;
+    const long double lowerBound = in.Hmin - fieldStep;
+    const long double latticeSites = static_cast<long double>(n * n);
+    double magnetization = 0.0;
+
+    const auto fieldStepAt = [&](TSweepBranch branch) {
+        const bool descending = branch == TSweepBranch::Descending;
+        const double h = s.AppliedField;
+        const double spinSum = sweeper.Sweep(branch, h);
+
+        const double before = magnetization;
+        (descending ? s.PrevMagnetizationDown : s.PrevMagnetizationUp) = before;
+        magnetization = StoreDouble(CheckedDivide(spinSum, latticeSites));
+
+        if (ProductNegative(before, magnetization)) {
+            if (descending) {
+                s.CoerciveFieldDown = StoreDouble((2.0L * h + fieldStep) / 2.0L);
+            } else {
+                s.CoerciveFieldUp = StoreDouble((2.0L * h - fieldStep) / 2.0L);
+                window.WriteResult(TReadoutBox::MaskEdit3, ExchangeBiasShift(s));
+                window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(s));
+            }
+        }
+        if (!descending) {
+            if (magnetization < s.MinMagnetization) {
+                s.MinMagnetization = magnetization;
+            }
+            if (magnetization > s.MaxMagnetization && !(in.H0 > h)) {
+                s.MaxMagnetization = magnetization;
+                window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(s));
+            }
+        }
+
+        window.WriteResult(TReadoutBox::MaskEdit2, magnetization);
+        window.WriteResult(TReadoutBox::MaskEdit1, h);
+        window.PlotLoopPoint(h, magnetization);
+
+        s.AppliedField = StoreDouble(descending ? static_cast<long double>(h) - fieldStep
+                                                : static_cast<long double>(h) + fieldStep);
+        window.SetSweepProgress(branch, s.AppliedField);
+    };
+
+    try {
+        while (s.AppliedField <= upperBound && s.AppliedField >= lowerBound) {
+            fieldStepAt(TSweepBranch::Descending);
+        }
+        window.BranchEnded(TSweepBranch::Descending, s.Spin, n);
+        s.UpSpinCount = CountSpins(s, n, 1.0);
+
+        s.AppliedField = StoreDouble(in.Hmin);
+        while (s.AppliedField >= lowerBound && s.AppliedField <= upperBound) {
+            fieldStepAt(TSweepBranch::Ascending);
+        }
+        sweeper.Finish();
+    } catch (...) {
+        sweeper.Abandon();
+        throw;
+    }
+    window.BranchEnded(TSweepBranch::Ascending, s.Spin, n);
+    s.DownSpinCount = CountSpins(s, n, -1.0);
+
+    window.WriteResult(TReadoutBox::MaskEdit7,
+                       static_cast<long double>(s.UpSpinCount) / latticeSites);
+    window.WriteResult(TReadoutBox::MaskEdit8,
+                       static_cast<long double>(s.DownSpinCount) / latticeSites);
+    window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - magnetization);
+
+    FillBlock(s.Spin, n, 1.0);
+}
