@@ -100,10 +100,22 @@ private:
         for (const TRunParameters& point : Job.Points) {
             largest = point.Size > largest->Size ? &point : largest;
         }
+        // The loops of every realization are kept until the files are written.
+        std::uint64_t loops = 0;
+        for (const TRunParameters& point : Job.Points) {
+            loops += LoopBytes(point.Steps, Job.Realizations);
+        }
+        const std::uint64_t physical = PhysicalMemoryBytes();
+        if (loops >= physical / 10 * 9) {
+            std::cerr << ProgramName << ": --steps/--realizations: the loops of all realizations "
+                      << "need about " << (loops >> 20) << " MiB, more than this machine's "
+                      << (physical >> 20) << " MiB of physical memory allow.\n";
+            return 2;
+        }
         const std::uint64_t bytes = RealizationBytes(largest->Size);
         Job.Threads =
             ThreadsThatFit(static_cast<int>(std::min<long long>(requested, Job.UnitCount())), bytes,
-                           PhysicalMemoryBytes());
+                           physical - loops);
         if (Job.Threads > 0) {
             return 0;
         }

@@ -22,6 +22,11 @@ std::uint64_t RealizationBytes(int n) {
     return sites * ((SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
 }
 
+std::uint64_t LoopBytes(long long steps, long long realizations) {
+    const auto points = static_cast<std::uint64_t>(std::max(0LL, steps)) + 4;
+    return points * 2 * sizeof(double) * static_cast<std::uint64_t>(std::max(0LL, realizations));
+}
+
 std::uint64_t PhysicalMemoryBytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);

@@ -8,6 +8,10 @@
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
 
+// The loop points that the runner keeps of every realization until it writes its files:
+// one (field, magnetization) pair per field step, at most `steps` + 4 of them.
+std::uint64_t LoopBytes(long long steps, long long realizations);
+
 // The physical memory of this machine.
 std::uint64_t PhysicalMemoryBytes();
 

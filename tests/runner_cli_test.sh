@@ -30,6 +30,10 @@ expect 2 "" -- --size 46340 --out study
 grep -q "^exchange-bias-run: --size: a lattice of 46340 x 46340 sites needs about" "$work/stderr" ||
     fail "memory refusal message: $(cat "$work/stderr")"
 [ ! -e "$work/run/study" ] || fail "the memory refusal created the output folder"
+expect 2 "" -- --steps 2000000000 --realizations 1000 --out study
+grep -q "^exchange-bias-run: --steps/--realizations: the loops of all realizations need about" \
+    "$work/stderr" || fail "loop memory refusal: $(cat "$work/stderr")"
+[ ! -e "$work/run/study" ] || fail "the loop memory refusal created the output folder"
 touch "$work/file"
 expect 2 "" -- --size 5 --out "$work/file/study"
 grep -q "^exchange-bias-run: --out: cannot write to" "$work/stderr" || fail "unwritable folder"
