@@ -41,7 +41,23 @@ void BM_RunCommand(benchmark::State& bench) {
     bench.counters["visits/s"] =
         benchmark::Counter(Visits(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RunCommand)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCommand)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// What a realization adds to "Run": a fresh lattice, "Run LEE Constants" and "Run QRF
+// Fields".
+void BM_PrepareLattice(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    const TRunParameters parameters = Parameters(n);
+    for (auto _ : bench) {
+        TLatticeState state(CapacityForLattice(n));
+        TUniformGenerator generator;
+        THeadlessPort port(parameters, false, nullptr);
+        RunLeeCommand(state, port, generator, 1);
+        RunQrfCommand(state, port, generator);
+        benchmark::DoNotOptimize(state.RandomField.Values.data());
+    }
+}
+BENCHMARK(BM_PrepareLattice)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One whole realization as the runner makes it: a fresh lattice, LEE, QRF and Run.
 void BM_Realization(benchmark::State& bench) {
