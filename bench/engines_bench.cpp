@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "hysteresisengines.h"
+#include "quietwindow.h"
 #include "textconversion.h"
 
 // The two sweep engines side by side on the same lattices: "Run" without drawing for
@@ -15,29 +16,6 @@
 // Compare the engines by the ratio of their times within one run of this program.
 
 namespace {
-
-class TQuietWindow : public TWindowPort {
-public:
-    std::map<TEditBox, std::u32string> Texts = {
-        {TEditBox::Edit1, U"0.04"}, {TEditBox::Edit2, U"2"},  {TEditBox::Edit3, U"10"},
-        {TEditBox::Edit4, U"3"},    {TEditBox::Edit5, U"20"}, {TEditBox::Edit6, U"300"},
-        {TEditBox::Edit10, U"-3"}};
-
-    void Set(TEditBox box, long value) {
-        const std::string text = std::to_string(value);
-        Texts[box] = std::u32string(text.begin(), text.end());
-    }
-    long double ReadReal(TEditBox box) override { return ReadRealText(Texts[box], U'.'); }
-    std::int32_t ReadInteger(TEditBox box) override { return ReadIntegerText(Texts[box]); }
-    std::string BoxText(TEditBox box) override { return ToUtf8(Texts[box]); }
-    void WriteResult(TReadoutBox, long double) override {}
-    void ClearPanel(TPanelShape) override {}
-    void PaintCell(TMapPanel, int, int, TCellColour) override {}
-    void DrawLoopFrame() override {}
-    void PlotLoopPoint(double, double) override {}
-    void SetProgressRange(int, int) override {}
-    void SetSweepProgress(TSweepBranch, double) override {}
-};
 
 // Arguments: N, steps, engine (0 visiting, 1 event-driven, 2 the program's choice).
 void BM_Engine(benchmark::State& bench) {

@@ -7,29 +7,10 @@
 
 #include "commands.h"
 #include "hysteresisengines.h"
+#include "quietwindow.h"
 #include "textconversion.h"
 
 namespace {
-
-// A window that only answers the boxes: it measures the simulation without drawing.
-class TQuietWindow : public TWindowPort {
-public:
-    std::map<TEditBox, std::u32string> Texts = {
-        {TEditBox::Edit1, U"0.04"}, {TEditBox::Edit2, U"2"},  {TEditBox::Edit3, U"10"},
-        {TEditBox::Edit4, U"3"},    {TEditBox::Edit5, U"20"}, {TEditBox::Edit6, U"300"},
-        {TEditBox::Edit10, U"-3"}};
-
-    long double ReadReal(TEditBox box) override { return ReadRealText(Texts[box], U'.'); }
-    std::int32_t ReadInteger(TEditBox box) override { return ReadIntegerText(Texts[box]); }
-    std::string BoxText(TEditBox box) override { return ToUtf8(Texts[box]); }
-    void WriteResult(TReadoutBox, long double) override {}
-    void ClearPanel(TPanelShape) override {}
-    void PaintCell(TMapPanel, int, int, TCellColour) override {}
-    void DrawLoopFrame() override {}
-    void PlotLoopPoint(double, double) override {}
-    void SetProgressRange(int, int) override {}
-    void SetSweepProgress(TSweepBranch, double) override {}
-};
 
 // "Run" for an N x N lattice prepared with the given enhancement constant and
 // otherwise the initial texts, 300 field steps: 302 sweeps of N^2 site visits each,
