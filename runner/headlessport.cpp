@@ -33,15 +33,16 @@ THeadlessPort::THeadlessPort(const TRunParameters& parameters, bool keepMaps,
     : Parameters(parameters), KeepMaps(keepMaps), StopRequested(stopRequested) {
     for (int k = 0; k < ParameterCount; ++k) {
         Texts[k] = ToUtf32(parameters.Texts[k]);
+        Reals[k] = parameters.Exact[k] ? parameters.Exact[k] : TextToReal(Texts[k], U'.');
     }
 }
 
 long double THeadlessPort::ReadReal(TEditBox box) {
     const int k = ParameterIndex(box);
-    if (Parameters.Exact[k]) {
-        return *Parameters.Exact[k];
+    if (Reals[k]) {
+        return *Reals[k];
     }
-    return ReadRealText(Texts[k], U'.');
+    return ReadRealText(Texts[k], U'.');  // throws the conversion message
 }
 
 std::int32_t THeadlessPort::ReadInteger(TEditBox box) {

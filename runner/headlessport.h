@@ -70,6 +70,9 @@ public:
 private:
     const TRunParameters& Parameters;
     std::array<std::u32string, ParameterCount> Texts;
+    // Each text's value as a real, when it converts. The texts never change, and the
+    // random-field command reads its box at every site: converting once is enough.
+    std::array<std::optional<long double>, ParameterCount> Reals;
     bool KeepMaps;
     const std::atomic<bool>* StopRequested;
     bool Ascending = false;
