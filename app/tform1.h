@@ -110,6 +110,9 @@ public:
     QAction* CopyResultsAction;
     QAction* CopyCommandLineAction;
 
+    // The parameter box the commands read as `box`.
+    QLineEdit* Box(TEditBox box) const;
+
     // The separator for reading and writing numbers; follows the system locale.
     char32_t DecimalSeparator() const { return Separator; }
     void SetDecimalSeparator(char32_t separator) { Separator = separator; }
@@ -179,7 +182,6 @@ private:
     void AskAndSaveMaps();
     void CopyResults();
     void CopyCommandLine();
-    QLineEdit* Box(TEditBox box) const;
     QLineEdit* Box(TReadoutBox box) const;
 
     QImage SurfaceImage;

@@ -68,8 +68,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.get_formatter()->column_width(34);
 
     for (int k = 0; k < ParameterCount; ++k) {
-        const TParameterSpec& spec = ParameterSpecs[k];
-        app.add_option(spec.Option, options.Parameters.Texts[k], spec.Description)
+        const TParameterOption& parameter = ParameterOptions[k];
+        app.add_option(parameter.Option, options.Parameters.Texts[k], parameter.Description)
             ->type_name("TEXT")
             ->capture_default_str();
     }

@@ -64,30 +64,6 @@ std::optional<QImage> RenderWindowAfterRealization(const TRunParameters& paramet
     TForm1 form;
     form.SetDecimalSeparator(U'.');
     for (int k = 0; k < ParameterCount; ++k) {
-        QLineEdit* box = nullptr;
-        switch (ParameterSpecs[k].Box) {
-            case TEditBox::Edit1:
-                box = form.Edit1;
-                break;
-            case TEditBox::Edit2:
-                box = form.Edit2;
-                break;
-            case TEditBox::Edit3:
-                box = form.Edit3;
-                break;
-            case TEditBox::Edit4:
-                box = form.Edit4;
-                break;
-            case TEditBox::Edit5:
-                box = form.Edit5;
-                break;
-            case TEditBox::Edit6:
-                box = form.Edit6;
-                break;
-            case TEditBox::Edit10:
-                box = form.Edit10;
-                break;
-        }
         std::optional<std::string> text = parameters.Texts[k];
         if (parameters.Exact[k]) {
             text = TextReadAs(*parameters.Exact[k]);
@@ -95,7 +71,7 @@ std::optional<QImage> RenderWindowAfterRealization(const TRunParameters& paramet
                 return std::nullopt;
             }
         }
-        box->setText(QString::fromStdString(*text));
+        form.Box(ParameterOptions[k].Box)->setText(QString::fromStdString(*text));
     }
     form.SeedClock = [seed] { return seed; };
     std::optional<QString> failure;

@@ -31,12 +31,13 @@ Json ParametersJson(const TRunParameters& parameters) {
     Json json = Json::object();
     for (int k = 0; k < ParameterCount; ++k) {
         const long double value = parameters.Values[k];
-        const TEditBox box = ParameterSpecs[k].Box;
+        const TEditBox box = ParameterOptions[k].Box;
         const bool integer = box == TEditBox::Edit5 || box == TEditBox::Edit6;
-        json[ParameterSpecs[k].Key] = Json{{"text", parameters.Texts[k]},
-                                           {"value", !parameters.Converted[k] ? Json(nullptr)
-                                                     : integer ? Json(static_cast<long long>(value))
-                                                               : Json(static_cast<double>(value))}};
+        json[ParameterOptions[k].Key] =
+            Json{{"text", parameters.Texts[k]},
+                 {"value", !parameters.Converted[k] ? Json(nullptr)
+                           : integer                ? Json(static_cast<long long>(value))
+                                                    : Json(static_cast<double>(value))}};
     }
     return json;
 }
@@ -57,7 +58,7 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     json["realizations"] = study.Realizations;
     Json figures = Json::object();
     for (int f = 0; f < FigureCount; ++f) {
-        figures[FigureSpecs[f].Key] = Statistics(summary.Figures[f]);
+        figures[FigureNames[f].Key] = Statistics(summary.Figures[f]);
     }
     json["figures"] = figures;
     Json each = Json::array();
@@ -65,7 +66,7 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
         Json one{{"realization", r},
                  {"seed", RealizationSeed(study.Seed, static_cast<long long>(r))}};
         for (int f = 0; f < FigureCount; ++f) {
-            one[FigureSpecs[f].Key] = Number(results[r].Figures[f]);
+            one[FigureNames[f].Key] = Number(results[r].Figures[f]);
         }
         each.push_back(one);
     }
@@ -106,7 +107,7 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     out << ProgramName << ' ' << EB_VERSION << '\n';
     out << "parameters:";
     for (int k = 0; k < ParameterCount; ++k) {
-        out << (k == 0 ? " " : ", ") << ParameterSpecs[k].Key << ' ' << study.Parameters.Texts[k];
+        out << (k == 0 ? " " : ", ") << ParameterOptions[k].Key << ' ' << study.Parameters.Texts[k];
     }
     out << '\n';
     out << "seed " << study.Seed << ", realizations " << study.Realizations << '\n';
@@ -116,7 +117,7 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     out << line;
     for (int f = 0; f < FigureCount; ++f) {
         const TMeanAndError& figure = summary.Figures[f];
-        std::snprintf(line, sizeof line, "%-26s %-24s %-24s %lld\n", FigureSpecs[f].Label,
+        std::snprintf(line, sizeof line, "%-26s %-24s %-24s %lld\n", FigureNames[f].Label,
                       Optional(figure.Mean).c_str(), Optional(figure.StandardError).c_str(),
                       figure.Count);
         out << line;

@@ -23,7 +23,7 @@ std::string RunDescription(const TRunParameters& options, std::uint32_t seed,
                            long long realizations) {
     std::string description = std::string("version ") + EB_VERSION + '\n';
     for (int k = 0; k < ParameterCount; ++k) {
-        description += std::string(ParameterSpecs[k].Option) + ' ' + options.Texts[k] + '\n';
+        description += std::string(ParameterOptions[k].Option) + ' ' + options.Texts[k] + '\n';
     }
     description += "--seed " + std::to_string(seed) + '\n';
     description += "--realizations " + std::to_string(realizations) + '\n';

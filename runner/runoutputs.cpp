@@ -129,10 +129,10 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
 
 std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results) {
     std::string csv = "point";
-    for (const TParameterSpec& spec : ParameterSpecs) {
-        csv += std::string(",") + spec.Key;
+    for (const TParameterOption& parameter : ParameterOptions) {
+        csv += std::string(",") + parameter.Key;
     }
-    for (const TFigureSpec& figure : FigureSpecs) {
+    for (const TFigureName& figure : FigureNames) {
         const std::string key = figure.Key;
         csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
     }

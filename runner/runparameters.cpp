@@ -27,7 +27,7 @@ std::u32string ToUtf32(const std::string& utf8) {
 
 int ParameterIndex(TEditBox box) {
     for (int k = 0; k < ParameterCount; ++k) {
-        if (ParameterSpecs[k].Box == box) {
+        if (ParameterOptions[k].Box == box) {
             return k;
         }
     }
@@ -35,7 +35,7 @@ int ParameterIndex(TEditBox box) {
 }
 
 bool IsIntegerParameter(int parameter) {
-    const TEditBox box = ParameterSpecs[parameter].Box;
+    const TEditBox box = ParameterOptions[parameter].Box;
     return box == TEditBox::Edit5 || box == TEditBox::Edit6;
 }
 
@@ -57,7 +57,8 @@ long double RealValue(const TRunParameters& p, int k) {
     if (p.Exact[k]) {
         return *p.Exact[k];
     }
-    return Named(ParameterSpecs[k].Option, [&] { return ReadRealText(ToUtf32(p.Texts[k]), U'.'); });
+    return Named(ParameterOptions[k].Option,
+                 [&] { return ReadRealText(ToUtf32(p.Texts[k]), U'.'); });
 }
 
 }  // namespace
@@ -69,23 +70,23 @@ const std::string& TRunParameters::Text(TEditBox box) const {
 TRunParameters DefaultParameters() {
     TRunParameters parameters;
     for (int k = 0; k < ParameterCount; ++k) {
-        parameters.Texts[k] = ParameterSpecs[k].Default;
+        parameters.Texts[k] = ParameterOptions[k].Default;
     }
     return parameters;
 }
 
 void ConvertAndCheck(TRunParameters& p) {
     for (int k = 0; k < ParameterCount; ++k) {
-        const TParameterSpec& spec = ParameterSpecs[k];
+        const TParameterOption& option = ParameterOptions[k];
         const std::u32string text = ToUtf32(p.Texts[k]);
         p.Converted[k] = true;
-        if (spec.Box == TEditBox::Edit3) {
+        if (option.Box == TEditBox::Edit3) {
             continue;  // after the dilution level: see below
         }
-        if (spec.Box == TEditBox::Edit5 || spec.Box == TEditBox::Edit6) {
-            const std::int32_t value = Named(spec.Option, [&] { return ReadIntegerText(text); });
+        if (option.Box == TEditBox::Edit5 || option.Box == TEditBox::Edit6) {
+            const std::int32_t value = Named(option.Option, [&] { return ReadIntegerText(text); });
             p.Values[k] = value;
-            (spec.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
+            (option.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
         } else {
             p.Values[k] = RealValue(p, k);
         }

@@ -12,7 +12,7 @@
 // The runner hands the texts themselves to the commands, which convert them with the
 // window's rules ("." as the decimal separator), so a realization sees exactly what a
 // window session with these texts sees.
-struct TParameterSpec {
+struct TParameterOption {
     const char* Option;       // "--size"
     const char* Key;          // "size": the name in files
     TEditBox Box;             // the box the text stands in
@@ -23,7 +23,7 @@ struct TParameterSpec {
 inline constexpr int ParameterCount = 7;
 
 // In the order the window lays its boxes out: size, exchange, random field, sweep.
-inline constexpr std::array<TParameterSpec, ParameterCount> ParameterSpecs{{
+inline constexpr std::array<TParameterOption, ParameterCount> ParameterOptions{{
     {"--size", "size", TEditBox::Edit5, "20", "lattice edge N (N x N sites, 1..46340)"},
     {"--enhancement", "enhancement", TEditBox::Edit3, "10",
      "exchange constant J of an enhanced site"},
@@ -39,7 +39,7 @@ inline constexpr std::array<TParameterSpec, ParameterCount> ParameterSpecs{{
 inline constexpr int MaxRunnerLatticeSize = 46340;
 
 struct TRunParameters {
-    std::array<std::string, ParameterCount> Texts;  // UTF-8, in ParameterSpecs order
+    std::array<std::string, ParameterCount> Texts;  // UTF-8, in ParameterOptions order
     // A value of a scan range, formed in extended precision: the commands read it
     // instead of converting the text, which then only names it in messages and files.
     std::array<std::optional<long double>, ParameterCount> Exact;
@@ -63,7 +63,7 @@ TRunParameters DefaultParameters();
 // Throws TInputError naming the option(s) and carrying the window's message.
 void ConvertAndCheck(TRunParameters& parameters);
 
-// The index of a box's parameter in ParameterSpecs.
+// The index of a box's parameter in ParameterOptions.
 int ParameterIndex(TEditBox box);
 
 // True for the two whole-number parameters, size and steps.

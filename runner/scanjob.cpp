@@ -25,7 +25,7 @@ std::string UnitName(const TScanJob& job, const TRunParameters& options, long lo
     std::string values;
     for (int k = 0; k < ParameterCount; ++k) {
         if (IsScanText(options.Texts[k])) {
-            values += (values.empty() ? "" : " ") + std::string(ParameterSpecs[k].Option) + ' ' +
+            values += (values.empty() ? "" : " ") + std::string(ParameterOptions[k].Option) + ' ' +
                       job.Points[point].Texts[k];
         }
     }

@@ -27,7 +27,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 TInputError RangeError(int k, const std::string& text, const std::string& why) {
-    return TInputError{std::string(ParameterSpecs[k].Option) + ": '" + text +
+    return TInputError{std::string(ParameterOptions[k].Option) + ": '" + text +
                        "' is not a valid range: " + why + "."};
 }
 

@@ -9,12 +9,12 @@
 #include "statistics.h"
 #include "study.h"
 
-struct TFigureSpec {
+struct TFigureName {
     const char* Key;    // name in files
     const char* Label;  // name in the table, as the window labels the box
 };
 
-inline constexpr std::array<TFigureSpec, FigureCount> FigureSpecs{{
+inline constexpr std::array<TFigureName, FigureCount> FigureNames{{
     {"exchange_bias_shift", "E-B Shift"},
     {"coercivity", "Coercivity"},
     {"vertical_shift", "Vertical Shift"},

@@ -158,7 +158,7 @@ TEST(Realization, EqualsTheWindowsCommandSequenceFromProgramStart) {
         TUniformGenerator generator;
         TRecordingWindow window;
         for (int k = 0; k < ParameterCount; ++k) {
-            window.SetText(ParameterSpecs[k].Box, c.Texts[k]);
+            window.SetText(ParameterOptions[k].Box, c.Texts[k]);
         }
         RunLeeCommand(state, window, generator, c.Seed);
         RunQrfCommand(state, window, generator);
