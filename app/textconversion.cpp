@@ -7,11 +7,9 @@
 #include <cstddef>
 
 #include "checkedarith.h"
+#include "powersoften.h"
 
 namespace {
-
-// Largest power of ten below the extended range (about 1.19E4932).
-constexpr long LargestFinitePower = 4932;
 
 bool IsDigit(char32_t c) {
     return c >= U'0' && c <= U'9';
@@ -30,39 +28,23 @@ int HexDigitValue(char32_t c) {
     return -1;
 }
 
-// 10^k for 0 <= k <= 27 is exact at extended precision (5^27 fits in 64 bits), so a
-// table built by repeated multiplication holds the exact values.
-constexpr std::array<long double, 28> ExactPowersOfTen = [] {
-    std::array<long double, 28> powers{};
-    long double power = 1.0L;
-    for (long double& entry : powers) {
-        entry = power;
-        power *= 10.0L;
-    }
-    return powers;
-}();
-
-long double PowerOfTen(long k) {
-    if (k < static_cast<long>(ExactPowersOfTen.size())) {
-        return ExactPowersOfTen[static_cast<std::size_t>(k)];
-    }
-    return std::pow(10.0L, static_cast<long double>(k));
-}
-
 // mantissa * 10^power for a nonzero integral mantissa. Overflow gives inf. A divisor
 // beyond the extended range is applied in parts, the smaller parts first, so that only
 // the last division can fall into the denormal range.
 long double ScaleByPowerOfTen(long double mantissa, long power) {
     if (power >= 0) {
-        return power > LargestFinitePower ? HUGE_VALL : mantissa * PowerOfTen(power);
+        return power > LargestFinitePowerOfTen
+                   ? HUGE_VALL
+                   : mantissa * NearestPowerOfTen(static_cast<int>(power));
     }
     long remaining = -power;
-    while (remaining > LargestFinitePower && mantissa != 0.0L) {
-        const long part = std::min(remaining - LargestFinitePower, LargestFinitePower);
-        mantissa /= PowerOfTen(part);
+    while (remaining > LargestFinitePowerOfTen && mantissa != 0.0L) {
+        const long part =
+            std::min<long>(remaining - LargestFinitePowerOfTen, LargestFinitePowerOfTen);
+        mantissa /= NearestPowerOfTen(static_cast<int>(part));
         remaining -= part;
     }
-    return mantissa / PowerOfTen(remaining);
+    return mantissa / NearestPowerOfTen(static_cast<int>(remaining));
 }
 
 // A left-to-right scanner over the text; it never reads past the end.

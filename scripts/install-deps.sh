@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build
     qt6-base-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libmpfr-dev
     libcli11-dev nlohmann-json3-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib

@@ -117,7 +117,7 @@ const TGoldenCase GoldenCases[] = {
     {1, 20, "0.04", "10", "2", "3", "-3", "300", "63bdfff6c71dc02d", "078ab17f995249c7",
      "83a6a1f34e498260"},
     {2, 71, "0.2", "0.3", "1.5", "2.5", "-3.5", "137", "2f1e927264179188", nullptr, nullptr},
-    {3, 300, "0.04", "10", "2", "3", "-3", "300", "91c9164e9dfcae15", nullptr, nullptr},
+    {3, 300, "0.04", "10", "2", "3", "-3", "300", "1b5ffac6b7644a3d", nullptr, nullptr},
 };
 
 void ExpectPaints(const TGoldenCase& c, TSweepEngine engine, const std::string& paints) {
