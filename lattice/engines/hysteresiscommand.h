@@ -5,6 +5,7 @@
 #include "windowport.h"
 
 // "Run": sweeps the applied field down and up, painting the spin maps, plotting the
-// loop and writing the loop's figures; ends with every spin back at +1. The engine is
-// the program's choice by cost (hysteresisengines.h names the others).
+// loop and writing the loop's figures; ends with every spin back at +1. Sweeps with
+// the engine the program chooses by cost; RunHysteresisCommandWith (hysteresisengines.h)
+// sweeps with the one asked for.
 void RunHysteresisCommand(TLatticeState& state, TWindowPort& window);
