@@ -26,6 +26,7 @@
 #include "commands.h"
 #include "fullprecision.h"
 #include "generalformat.h"
+#include "hysteresiscommand.h"
 #include "latticepanels.h"
 #include "latticestate.h"
 #include "loopplot.h"

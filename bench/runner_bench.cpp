@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "hysteresiscommand.h"
 #include "headlessport.h"
 #include "realization.h"
 #include "scanjob.h"

@@ -17,6 +17,5 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
 // of mean 0 and the standard deviation in Edit2.
 void RunQrfCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator& generator);
 
-// "Run": sweeps the applied field down and up, painting the spin maps, plotting the
-// loop and writing the loop's figures; ends with every spin back at +1.
-void RunHysteresisCommand(TLatticeState& state, TWindowPort& window);
+// The third command, "Run", sweeps the lattice these two prepare; it lives with the
+// sweep engines (engines/hysteresiscommand.h).

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the tables of the extended-precision logarithm (lattice/extendedlogtables.inc).
+"""Writes the tables of the extended-precision logarithm (numbers/extendedlogtables.inc).
 
 Each entry is -ln(c) for one of the logarithm's reduction factors c, once as a pair of
 extended values (hi, lo), hi the extended value nearest to -ln(c) and lo the one nearest

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "branchfields.h"
-#include "commands.h"
+#include "hysteresiscommand.h"
 #include "latticefixture.h"
 #include "recordingwindow.h"
 #include "skipsafety.h"

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "commands.h"
+#include "hysteresiscommand.h"
 #include "hysteresissweep.h"
 #include "latticefixture.h"
 #include "recordingwindow.h"

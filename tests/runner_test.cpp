@@ -6,6 +6,7 @@
 
 #include "commandline.h"
 #include "commands.h"
+#include "hysteresiscommand.h"
 #include "memoryestimate.h"
 #include "realization.h"
 #include "recordingwindow.h"

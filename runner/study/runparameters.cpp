@@ -5,9 +5,9 @@
 
 #include "checkedarith.h"
 #include "generalformat.h"
-#include "hysteresissweep.h"
 #include "latticesize.h"
 #include "loopplotgeometry.h"
+#include "sweepsequence.h"
 #include "textconversion.h"
 
 std::u32string ToUtf32(const std::string& utf8) {

@@ -2,6 +2,7 @@
 #include "realization.h"
 
 #include "commands.h"
+#include "hysteresiscommand.h"
 #include "latticestate.h"
 #include "uniformgenerator.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "hysteresiscommand.h"
+
 #include <new>
 #include <optional>
 
 #include "branchfields.h"
-#include "commands.h"
 #include "enginechoice.h"
 #include "eventsweeper.h"
 #include "hysteresisengines.h"
