@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "adiabaticloop.h"
+
+namespace {
+
+using namespace hysteresis_detail;
+
+class TAdiabaticLoop {
+public:
+    TAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+                   TStableLattice& lattice, int loop, TAvalancheRecord& record)
+        : S(s),
+          Window(window),
+          In(in),
+          Lattice(lattice),
+          Loop(loop),
+          Record(record),
+          Sites(static_cast<long double>(in.N * in.N)) {}
+
+    void Run() {
+        S.MinMagnetization = 1.0;
+        S.MaxMagnetization = 0.5;
+        Window.DrawLoopFrame();
+        Window.SetProgressRange(0, 100);
+        S.UpSpinCount = 0;
+        S.DownSpinCount = 0;
+        const double h0 = StoreDouble(In.H0);
+        const double hmin = StoreDouble(In.Hmin);
+        Branch(TSweepBranch::Descending, h0, hmin);
+        S.UpSpinCount = CountSpins(S, In.N, 1.0);
+        Branch(TSweepBranch::Ascending, hmin, h0);
+        S.DownSpinCount = CountSpins(S, In.N, -1.0);
+        Window.WriteResult(TReadoutBox::MaskEdit7, static_cast<long double>(S.UpSpinCount) / Sites);
+        Window.WriteResult(TReadoutBox::MaskEdit8,
+                           static_cast<long double>(S.DownSpinCount) / Sites);
+        Window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - Magnetization);
+    }
+
+private:
+    void Branch(TSweepBranch branch, double from, double to) {
+        Lattice.StartBranch(branch);
+        Avalanche(branch, from);  // what is unstable where the branch starts
+        Point(branch, from);
+        double last = from;
+        while (const std::optional<double> h = Lattice.NextInstability(to)) {
+            Avalanche(branch, *h);
+            Point(branch, *h);
+            last = *h;
+        }
+        if (last != to) {
+            Point(branch, to);
+        }
+        Window.BranchEnded(branch, S.Spin, In.N);
+    }
+
+    void Avalanche(TSweepBranch branch, double h) {
+        const long long size = Lattice.MoveTo(h);
+        if (size > 0) {
+            Record.Add(Loop, branch, h, size);
+        }
+    }
+
+    // The window's bookkeeping of a loop point, with the avalanche's field as the crossing.
+    void Point(TSweepBranch branch, double h) {
+        const bool descending = branch == TSweepBranch::Descending;
+        const double before = Magnetization;
+        (descending ? S.PrevMagnetizationDown : S.PrevMagnetizationUp) = before;
+        Magnetization =
+            StoreDouble(CheckedDivide(static_cast<long double>(Lattice.SpinSum()), Sites));
+        if (ProductNegative(before, Magnetization)) {
+            if (descending) {
+                S.CoerciveFieldDown = h;
+            } else {
+                S.CoerciveFieldUp = h;
+                Window.WriteResult(TReadoutBox::MaskEdit3, ExchangeBiasShift(S));
+                Window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(S));
+            }
+        }
+        if (!descending) {
+            if (Magnetization < S.MinMagnetization) {
+                S.MinMagnetization = Magnetization;
+            }
+            if (Magnetization > S.MaxMagnetization && !(In.H0 > h)) {
+                S.MaxMagnetization = Magnetization;
+                Window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(S));
+            }
+        }
+        Window.WriteResult(TReadoutBox::MaskEdit2, Magnetization);
+        Window.WriteResult(TReadoutBox::MaskEdit1, h);
+        Window.PlotLoopPoint(h, Magnetization);
+        S.AppliedField = h;
+        Window.SetSweepProgress(branch, h);
+    }
+
+    TLatticeState& S;
+    TWindowPort& Window;
+    const TSweepInputs& In;
+    TStableLattice& Lattice;
+    int Loop;
+    TAvalancheRecord& Record;
+    long double Sites;
+    double Magnetization = 0.0;
+};
+
+}  // namespace
+
+void RunAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+                      TStableLattice& lattice, int loop, TAvalancheRecord& record) {
+    TAdiabaticLoop(s, window, in, lattice, loop, record).Run();
+}

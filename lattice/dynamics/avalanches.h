@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "windowport.h"
+
+// One avalanche of the adiabatic dynamics: the field at which it started and the number
+// of spin reversals it took.
+struct TAvalanche {
+    int Loop = 0;  // counted from 0
+    TSweepBranch Branch = TSweepBranch::Descending;
+    double Field = 0.0;
+    long long Size = 0;
+    friend bool operator==(const TAvalanche&, const TAvalanche&) = default;
+};
+
+// Avalanche sizes per branch in logarithmic bins: bin b holds the sizes 2^b .. 2^(b+1) - 1.
+struct TAvalancheTally {
+    std::array<std::vector<long long>, 2> Counts;  // per branch, per bin
+    std::array<long long, 2> Avalanches{};
+    std::array<long long, 2> Reversals{};
+
+    static int Bin(long long size) {
+        int bin = 0;
+        while (size >= 2) {
+            size /= 2;
+            ++bin;
+        }
+        return bin;
+    }
+
+    void Add(TSweepBranch branch, long long size) {
+        const auto b = static_cast<std::size_t>(branch);
+        std::vector<long long>& counts = Counts[b];
+        const auto bin = static_cast<std::size_t>(Bin(size));
+        if (counts.size() <= bin) {
+            counts.resize(bin + 1, 0);
+        }
+        ++counts[bin];
+        ++Avalanches[b];
+        Reversals[b] += size;
+    }
+
+    void Merge(const TAvalancheTally& other) {
+        for (std::size_t b = 0; b < 2; ++b) {
+            if (Counts[b].size() < other.Counts[b].size()) {
+                Counts[b].resize(other.Counts[b].size(), 0);
+            }
+            for (std::size_t bin = 0; bin < other.Counts[b].size(); ++bin) {
+                Counts[b][bin] += other.Counts[b][bin];
+            }
+            Avalanches[b] += other.Avalanches[b];
+            Reversals[b] += other.Reversals[b];
+        }
+    }
+
+    bool Empty() const { return Avalanches[0] == 0 && Avalanches[1] == 0; }
+    friend bool operator==(const TAvalancheTally&, const TAvalancheTally&) = default;
+};
+
+// What the adiabatic dynamics record of their avalanches.
+struct TAvalancheRecord {
+    bool KeepEach = false;
+    std::vector<TAvalanche> Each;
+    TAvalancheTally Tally;
+
+    void Add(int loop, TSweepBranch branch, double field, long long size) {
+        Tally.Add(branch, size);
+        if (KeepEach) {
+            Each.push_back({loop, branch, field, size});
+        }
+    }
+};

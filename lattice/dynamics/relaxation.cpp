@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "relaxation.h"
+
+#include <algorithm>
+#include <functional>
+
+// With exchange constants >= 0 a relaxation only reverses spins one way, each at most
+// once. Negative ones can make spins reverse back and forth without end; far beyond any
+// relaxation that ends, the run stops.
+TRelaxation::TRelaxation(TFieldLattice& lattice)
+    : Lattice(lattice),
+      Stamp(static_cast<std::size_t>(lattice.Sites()), 0),
+      ReversalLimit(64 * static_cast<std::size_t>(lattice.Sites()) + 1024) {}
+
+void TRelaxation::NewPass() {
+    if (Pass >= UINT32_MAX - 2) {  // the stamps would wrap: start them again
+        std::fill(Stamp.begin(), Stamp.end(), 0);
+        Pass = 0;
+        for (int site : Next) {
+            Stamp[site] = 1;  // already queued for the pass that starts now
+        }
+    }
+    ++Pass;
+}
+
+// A site read by the spin that just reversed: visited later in this pass when it comes
+// after that spin, else in the next one.
+void TRelaxation::Queue(int site, int reversedSite) {
+    if (site > reversedSite) {
+        if (Stamp[site] != Pass) {
+            Stamp[site] = Pass;
+            Current.push_back(site);
+            std::push_heap(Current.begin(), Current.end(), std::greater<>());
+        }
+    } else if (Stamp[site] != Pass + 1) {
+        Stamp[site] = Pass + 1;
+        Next.push_back(site);
+    }
+}
+
+const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& candidates) {
+    Reversed.clear();
+    Next.clear();
+    NewPass();
+    for (int site : candidates) {
+        if (Stamp[site] != Pass) {
+            Stamp[site] = Pass;
+            Next.push_back(site);
+        }
+    }
+    --Pass;  // the candidates form the first pass, which starts below
+    while (!Next.empty()) {
+        NewPass();
+        Current.swap(Next);
+        Next.clear();
+        std::make_heap(Current.begin(), Current.end(), std::greater<>());
+        while (!Current.empty()) {
+            std::pop_heap(Current.begin(), Current.end(), std::greater<>());
+            const int site = Current.back();
+            Current.pop_back();
+            if (!Lattice.Unstable(site, h)) {
+                continue;
+            }
+            double& spin = Lattice.Spin(site);
+            spin = -spin;
+            Reversed.push_back(site);
+            if (Reversed.size() > ReversalLimit) {
+                throw CommandError(EndlessRelaxationMessage);
+            }
+            Lattice.ForEachReader(site, [&](int reader) { Queue(reader, site); });
+        }
+    }
+    return Reversed;
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fieldlattice.h"
+
+// Relaxation at a fixed field: the sites are visited in sweep order again and again,
+// and a visited spin reverses when it points against its local field, until a whole
+// sweep reverses nothing. Only a site that was unstable at the start, or whose
+// exchange field changed since its last visit, can reverse, so each pass visits just
+// those, still in sweep order: a site read by a spin that reversed is visited later in
+// the same pass when it comes after that spin, else in the next pass. The result is
+// that of whole sweeps, spin for spin.
+inline constexpr const char* EndlessRelaxationMessage =
+    "The relaxation does not end: negative exchange constants keep spins reversing back and "
+    "forth";
+
+class TRelaxation {
+public:
+    explicit TRelaxation(TFieldLattice& lattice);
+
+    // Relaxes at the field h from the candidates (every site that may be unstable, in
+    // any order, repeats allowed). Returns the reversed sites in the order they reversed.
+    // Throws CommandError when the spins keep reversing far beyond any relaxation that ends.
+    const std::vector<int>& Relax(double h, const std::vector<int>& candidates);
+
+private:
+    void Queue(int site, int reversedSite);
+    void NewPass();
+
+    TFieldLattice& Lattice;
+    std::vector<std::uint32_t> Stamp;  // the pass in which a site was last queued
+    std::uint32_t Pass = 0;
+    std::vector<int> Current;  // min-heap of the sites still to visit in this pass
+    std::vector<int> Next;
+    std::vector<int> Reversed;
+    std::size_t ReversalLimit;
+};

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "fieldlattice.h"
+#include "instabilityqueue.h"
+#include "relaxation.h"
+#include "windowport.h"
+
+// A lattice kept stable while the applied field moves along a branch: after every move
+// each spin points along its local field (or the field is zero). The work of a move is
+// the spins it reverses and their neighbours, plus a logarithm for the queue of
+// thresholds, never a pass over the whole lattice; starting a branch costs one pass.
+class TStableLattice {
+public:
+    TStableLattice(TLatticeState& state, int n, TEdges edges);
+
+    // Going down +1 spins can become unstable, going up -1 spins.
+    void StartBranch(TSweepBranch branch);
+
+    // Moves the field to h (along the branch) and relaxes; returns the spins reversed.
+    long long MoveTo(double h);
+
+    // The next field along the branch at which a spin becomes unstable, when it is not
+    // beyond `bound`.
+    std::optional<double> NextInstability(double bound);
+
+    // The sum of the N x N spins, kept up to date.
+    long long SpinSum() const { return Sum; }
+    TFieldLattice& Lattice() { return Field; }
+
+private:
+    TFieldLattice Field;
+    TInstabilityQueue Queue;
+    TRelaxation Relaxation;
+    TSweepBranch Branch = TSweepBranch::Descending;
+    std::vector<int> Unstable;
+    long long Sum = 0;
+};
