@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "dynamicsflags.h"
+
 namespace {
 
 const char* const Description =
@@ -93,6 +95,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.add_flag("--resume", options.Resume,
                  "continue the run journaled in the --out folder (same options; the seed is "
                  "taken from the journal when not given)");
+    TDynamicsFlags dynamics;
+    AddDynamicsFlags(app, dynamics);
 
     try {
         app.parse(argc, argv);
@@ -130,6 +134,12 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         }
         options.OutputFolder = out;
     }
+    const TDynamicsChoice choice = ChooseDynamics(dynamics, app.count("--steps") > 0);
+    if (choice.Error) {
+        return UsageError(*choice.Error);
+    }
+    options.Dynamics = choice.Options;
+    options.Notice = choice.Notice;
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "dynamicsoptions.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -15,7 +16,9 @@ struct TRunnerOptions {
     int Threads = 0;  // 0: every core
     std::optional<std::string> OutputFolder;
     bool Json = false;
-    bool Resume = false;  // continue the run journaled in the output folder
+    bool Resume = false;                // continue the run journaled in the output folder
+    TDynamicsOptions Dynamics;          // the window's unless asked otherwise
+    std::optional<std::string> Notice;  // one line for stderr before the run
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

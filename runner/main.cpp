@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "commandline.h"
+#include "dynamicsrealization.h"
 #include "jobrun.h"
 #include "memoryestimate.h"
 #include "outputfiles.h"
@@ -78,6 +79,7 @@ private:
             Job.Points = ScanPoints(Options.Parameters);
             for (TRunParameters& point : Job.Points) {
                 ConvertAndCheck(point);
+                CheckDynamicsFit(point, Options.Dynamics);
             }
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
@@ -87,6 +89,7 @@ private:
         Job.Seed = Options.Seed.value_or(MillisecondsOfDayUtc());
         Job.Realizations = Options.Realizations;
         Job.KeepMapsOfFirst = Options.OutputFolder.has_value();
+        Job.Dynamics = Options.Dynamics;
         return 0;
     }
 
@@ -256,6 +259,10 @@ int main(int argc, char* argv[]) {
         }
         return exit->Status;
     }
-    TRunner runner(std::get<TRunnerOptions>(parsed), link.get());
+    const TRunnerOptions& options = std::get<TRunnerOptions>(parsed);
+    if (rankZero && options.Notice) {
+        std::cerr << ProgramName << ": " << *options.Notice << '\n';
+    }
+    TRunner runner(options, link.get());
     return runner.Run();
 }

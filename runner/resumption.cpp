@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "resumption.h"
 
+#include "dynamicsflags.h"
 #include "outputfiles.h"
 #include "resultcodec.h"
 #include "rundescription.h"
@@ -8,7 +9,8 @@
 namespace {
 
 std::string Description(const TRunnerOptions& options, const TScanJob& job) {
-    return RunDescription(options.Parameters, job.Seed, job.Realizations);
+    return RunDescription(options.Parameters, job.Seed, job.Realizations) +
+           DynamicsDescription(options.Dynamics);
 }
 
 TResumption Continue(const std::filesystem::path& folder, const TRunnerOptions& options,

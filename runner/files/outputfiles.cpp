@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dynamicsfiles.h"
 #include "fullprecision.h"
 #include "realization.h"
 
@@ -56,6 +57,7 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     json["parameters"] = ParametersJson(study.Parameters);
     json["seed"] = study.Seed;
     json["realizations"] = study.Realizations;
+    AddDynamicsSummary(json, study, results);
     Json figures = Json::object();
     for (int f = 0; f < FigureCount; ++f) {
         figures[FigureNames[f].Key] = Statistics(summary.Figures[f]);

@@ -91,27 +91,14 @@ void GetMap(TReader& reader, TWholeMaps& maps, TMapPanel panel) {
     }
 }
 
-}  // namespace
-
-std::string EncodeResult(const TRealizationResult& result) {
-    std::string bytes;
+void PutFigures(std::string& bytes, const TRealizationResult& result) {
     for (const std::optional<double>& figure : result.Figures) {
         Put(bytes, static_cast<std::uint8_t>(figure.has_value()));
         Put(bytes, figure.value_or(0.0));
     }
-    PutLoop(bytes, result.Down);
-    PutLoop(bytes, result.Up);
-    for (const TMapPanel panel : Panels) {
-        const TWholeMap& map = result.Maps.Map(panel);
-        Put(bytes, static_cast<std::int32_t>(map.Size));
-        bytes.append(reinterpret_cast<const char*>(map.Cells.data()), map.Cells.size());
-    }
-    return bytes;
 }
 
-TRealizationResult DecodeResult(const std::string& bytes) {
-    TReader reader(bytes);
-    TRealizationResult result;
+void GetFigures(TReader& reader, TRealizationResult& result) {
     for (std::optional<double>& figure : result.Figures) {
         const bool written = reader.Get<std::uint8_t>() != 0;
         const auto value = reader.Get<double>();
@@ -119,10 +106,98 @@ TRealizationResult DecodeResult(const std::string& bytes) {
             figure = value;
         }
     }
+}
+
+// What only the research dynamics leave: later loops and avalanches. A result of the
+// window's dynamics has none, and its bytes end before this part.
+bool HasDynamicsPart(const TRealizationResult& result) {
+    return !result.LaterLoops.empty() || !result.Avalanches.empty() ||
+           !result.AvalancheTally.Empty();
+}
+
+void PutDynamicsPart(std::string& bytes, const TRealizationResult& result) {
+    Put(bytes, static_cast<std::uint64_t>(result.LaterLoops.size()));
+    for (const TRealizationResult& loop : result.LaterLoops) {
+        PutFigures(bytes, loop);
+        PutLoop(bytes, loop.Down);
+        PutLoop(bytes, loop.Up);
+    }
+    Put(bytes, static_cast<std::uint64_t>(result.Avalanches.size()));
+    for (const TAvalanche& avalanche : result.Avalanches) {
+        Put(bytes, static_cast<std::int32_t>(avalanche.Loop));
+        Put(bytes, static_cast<std::uint8_t>(avalanche.Branch));
+        Put(bytes, avalanche.Field);
+        Put(bytes, static_cast<std::int64_t>(avalanche.Size));
+    }
+    const TAvalancheTally& tally = result.AvalancheTally;
+    for (std::size_t b = 0; b < 2; ++b) {
+        Put(bytes, static_cast<std::uint64_t>(tally.Counts[b].size()));
+        for (const long long count : tally.Counts[b]) {
+            Put(bytes, static_cast<std::int64_t>(count));
+        }
+        Put(bytes, static_cast<std::int64_t>(tally.Avalanches[b]));
+        Put(bytes, static_cast<std::int64_t>(tally.Reversals[b]));
+    }
+}
+
+void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
+    const auto loops = reader.Get<std::uint64_t>();
+    for (std::uint64_t k = 0; k < loops; ++k) {
+        TRealizationResult loop;
+        GetFigures(reader, loop);
+        loop.Down = GetLoop(reader);
+        loop.Up = GetLoop(reader);
+        result.LaterLoops.push_back(std::move(loop));
+    }
+    const auto avalanches = reader.Get<std::uint64_t>();
+    for (std::uint64_t k = 0; k < avalanches; ++k) {
+        TAvalanche avalanche;
+        avalanche.Loop = reader.Get<std::int32_t>();
+        avalanche.Branch = static_cast<TSweepBranch>(reader.Get<std::uint8_t>());
+        avalanche.Field = reader.Get<double>();
+        avalanche.Size = reader.Get<std::int64_t>();
+        result.Avalanches.push_back(avalanche);
+    }
+    TAvalancheTally& tally = result.AvalancheTally;
+    for (std::size_t b = 0; b < 2; ++b) {
+        const auto bins = reader.Get<std::uint64_t>();
+        for (std::uint64_t k = 0; k < bins; ++k) {
+            tally.Counts[b].push_back(reader.Get<std::int64_t>());
+        }
+        tally.Avalanches[b] = reader.Get<std::int64_t>();
+        tally.Reversals[b] = reader.Get<std::int64_t>();
+    }
+}
+
+}  // namespace
+
+std::string EncodeResult(const TRealizationResult& result) {
+    std::string bytes;
+    PutFigures(bytes, result);
+    PutLoop(bytes, result.Down);
+    PutLoop(bytes, result.Up);
+    for (const TMapPanel panel : Panels) {
+        const TWholeMap& map = result.Maps.Map(panel);
+        Put(bytes, static_cast<std::int32_t>(map.Size));
+        bytes.append(reinterpret_cast<const char*>(map.Cells.data()), map.Cells.size());
+    }
+    if (HasDynamicsPart(result)) {
+        PutDynamicsPart(bytes, result);
+    }
+    return bytes;
+}
+
+TRealizationResult DecodeResult(const std::string& bytes) {
+    TReader reader(bytes);
+    TRealizationResult result;
+    GetFigures(reader, result);
     result.Down = GetLoop(reader);
     result.Up = GetLoop(reader);
     for (const TMapPanel panel : Panels) {
         GetMap(reader, result.Maps, panel);
+    }
+    if (!reader.AtEnd()) {
+        GetDynamicsPart(reader, result);
     }
     if (!reader.AtEnd()) {
         throw std::runtime_error("a stored result has bytes beyond its end");

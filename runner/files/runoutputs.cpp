@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "dynamicsfiles.h"
 #include "fullprecision.h"
 #include "imagefiles.h"
 #include "outputfiles.h"
@@ -30,6 +31,7 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     WriteFileAtomically(folder / "loop.csv", LoopCsv(results));
     WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
     WriteMapImages(folder / "maps", results.front().Maps);
+    WriteDynamicsFiles(folder, study, results);
 }
 
 // The window's picture needs Qt's application object, made here once and only when a
@@ -37,7 +39,9 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
 class TWindowPictures {
 public:
     void Write(const std::filesystem::path& folder, const TStudy& study) {
-        if (study.Parameters.Size > MaxLatticeSize) {
+        // The window shows its own dynamics only.
+        if (study.Parameters.Size > MaxLatticeSize ||
+            study.Dynamics.Dynamics != TDynamics::Window) {
             return;
         }
         if (!Application) {
@@ -118,7 +122,8 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
             one.pop_back();  // the final newline
             text += (point == 0 ? "" : ",\n") + one;
         } else {
-            text += (point == 0 ? "" : "\n") + SummaryTable(study, summary);
+            text += (point == 0 ? "" : "\n") + SummaryTable(study, summary) +
+                    DynamicsTableLines(study, own);
         }
     }
     if (json) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "avalanches.h"
 #include "loopplotgeometry.h"
 #include "runparameters.h"
 #include "wholemaps.h"
@@ -39,6 +40,11 @@ struct TRealizationResult {
     std::vector<TLoopSample> Up;
     // Whole-lattice maps, when they were asked for.
     TWholeMaps Maps;
+    // The research dynamics: loops 2, 3, ... (figures and points only), and the
+    // avalanches of the adiabatic one (each of them only when asked for).
+    std::vector<TRealizationResult> LaterLoops;
+    std::vector<TAvalanche> Avalanches;
+    TAvalancheTally AvalancheTally;
 };
 
 // Thrown from a port call when the user asked the runner to stop (Ctrl+C).

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "scanjob.h"
 
+#include "dynamicsrealization.h"
 #include "scanvalues.h"
 
 TStudy TScanJob::PointStudy(std::size_t point) const {
-    return TStudy{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
+    return TStudy{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst, Dynamics};
 }
 
 TRealizationResult RunUnit(const TScanJob& job, long long unit,
                            const std::atomic<bool>* stopRequested) {
     const long long realization = job.RealizationOf(unit);
-    return RunRealization(job.Points[job.PointOf(unit)], RealizationSeed(job.Seed, realization),
-                          job.KeepMapsOfFirst && realization == 0, stopRequested);
+    const TRunParameters& parameters = job.Points[job.PointOf(unit)];
+    const std::uint32_t seed = RealizationSeed(job.Seed, realization);
+    const bool keepMaps = job.KeepMapsOfFirst && realization == 0;
+    if (job.Dynamics.Dynamics != TDynamics::Window) {
+        return RunDynamicsRealization(parameters, seed, keepMaps, stopRequested, job.Dynamics);
+    }
+    return RunRealization(parameters, seed, keepMaps, stopRequested);
 }
 
 std::string UnitName(const TScanJob& job, const TRunParameters& options, long long unit) {

@@ -20,6 +20,7 @@ struct TScanJob {
     long long Realizations = 1;
     int Threads = 1;
     bool KeepMapsOfFirst = false;
+    TDynamicsOptions Dynamics;  // the window's unless asked otherwise
 
     long long UnitCount() const { return static_cast<long long>(Points.size()) * Realizations; }
     std::size_t PointOf(long long unit) const {

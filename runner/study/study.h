@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dynamicsoptions.h"
 #include "runparameters.h"
 
 // The realizations of one set of parameters: a whole run, or one point of a scan.
@@ -11,5 +12,7 @@ struct TStudy {
     std::uint32_t Seed = 0;
     long long Realizations = 1;
     int Threads = 1;
-    bool KeepMapsOfFirst = false;  // whole-lattice maps of realization 0
+    bool KeepMapsOfFirst = false;
+    TDynamicsOptions
+        Dynamics;  // the window's unless asked otherwise  // whole-lattice maps of realization 0
 };

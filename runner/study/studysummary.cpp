@@ -9,6 +9,19 @@ void AddBranch(std::vector<TMeanLoopPoint>& loop, const std::vector<TRealization
         return ascending ? result.Up : result.Down;
     };
     const std::size_t steps = branch(results.front()).size();
+    // The adiabatic dynamics put a point at every avalanche, at fields of each
+    // realization's own: only loops on common fields are averaged.
+    for (const TRealizationResult& result : results) {
+        const auto& points = branch(result);
+        if (points.size() != steps) {
+            return;
+        }
+        for (std::size_t k = 0; k < steps; ++k) {
+            if (points[k].Field != branch(results.front())[k].Field) {
+                return;
+            }
+        }
+    }
     std::vector<double> magnetizations(results.size());
     for (std::size_t k = 0; k < steps; ++k) {
         for (std::size_t r = 0; r < results.size(); ++r) {

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "dynamicsflags.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+void AddDynamicsFlags(CLI::App& app, TDynamicsFlags& flags) {
+    app.add_option("--dynamics", flags.Dynamics,
+                   "window: the window's Run (one sweep a field step); relaxed: the same steps, "
+                   "each relaxed until every spin points along its local field; adiabatic: the "
+                   "field moves to each next instability (one avalanche), --steps ignored")
+        ->check(CLI::IsMember({"window", "relaxed", "adiabatic"}))
+        ->capture_default_str();
+    app.add_option("--start", flags.Start,
+                   "up: every spin +1; aligned: every spin +1 relaxed at H0 before the loop "
+                   "(relaxed and adiabatic only)")
+        ->check(CLI::IsMember({"up", "aligned"}))
+        ->capture_default_str();
+    app.add_option("--edges", flags.Edges,
+                   "copied: row N and column N repeat row 1 and column 1, as in the window; "
+                   "periodic: a torus, every site with four neighbours and its own random draws "
+                   "(relaxed and adiabatic only)")
+        ->check(CLI::IsMember({"copied", "periodic"}))
+        ->capture_default_str();
+    app.add_option("--loops", flags.Loops,
+                   "successive loops on the same lattice, each from the spins the previous one "
+                   "left (relaxed and adiabatic only)")
+        ->type_name("K")
+        ->capture_default_str();
+    app.add_option("--avalanches", flags.Avalanches,
+                   "histogram: avalanche-sizes.csv only; all: also every avalanche in "
+                   "avalanches.csv (adiabatic only)")
+        ->check(CLI::IsMember({"histogram", "all"}))
+        ->capture_default_str();
+}
+
+TDynamicsChoice ChooseDynamics(const TDynamicsFlags& flags, bool stepsGiven) {
+    TDynamicsChoice choice;
+    TDynamicsOptions& options = choice.Options;
+    options.Dynamics = flags.Dynamics == "relaxed"     ? TDynamics::Relaxed
+                       : flags.Dynamics == "adiabatic" ? TDynamics::Adiabatic
+                                                       : TDynamics::Window;
+    options.Start = flags.Start == "aligned" ? TStart::Aligned : TStart::Up;
+    options.Edges = flags.Edges == "periodic" ? TEdges::Periodic : TEdges::Copied;
+    options.KeepAvalanches = flags.Avalanches == "all";
+    const char* end = flags.Loops.data() + flags.Loops.size();
+    const auto [stop, error] = std::from_chars(flags.Loops.data(), end, options.Loops);
+    if (error != std::errc() || stop != end || options.Loops < 1 || options.Loops > 1000000) {
+        choice.Error =
+            "--loops: '" + flags.Loops + "' is not a valid number of loops: use 1 or more.";
+        return choice;
+    }
+    const bool window = options.Dynamics == TDynamics::Window;
+    if (window && options.Loops > 1) {
+        choice.Error =
+            "--loops: the window's dynamics run one loop: its Run sets every spin back "
+            "to +1 at the end; use --dynamics relaxed or adiabatic for successive loops.";
+    } else if (window && options.Start != TStart::Up) {
+        choice.Error =
+            "--start aligned: the window's dynamics start from every spin +1; use "
+            "--dynamics relaxed or adiabatic.";
+    } else if (window && options.Edges != TEdges::Copied) {
+        choice.Error =
+            "--edges periodic: the window's dynamics use its copied edges; use "
+            "--dynamics relaxed or adiabatic.";
+    } else if (options.KeepAvalanches && options.Dynamics != TDynamics::Adiabatic) {
+        choice.Error =
+            "--avalanches all: only the adiabatic dynamics have avalanches; use "
+            "--dynamics adiabatic.";
+    } else if (stepsGiven && options.Dynamics == TDynamics::Adiabatic) {
+        choice.Notice =
+            "--steps is ignored by the adiabatic dynamics: the field moves from one "
+            "instability to the next.";
+    }
+    return choice;
+}
+
+std::string DynamicsDescription(const TDynamicsOptions& options) {
+    return std::string("--dynamics ") + DynamicsName(options.Dynamics) + "\n--start " +
+           StartName(options.Start) + "\n--edges " + EdgesName(options.Edges) + "\n--loops " +
+           std::to_string(options.Loops) + "\n--avalanches " +
+           (options.KeepAvalanches ? "all" : "histogram") + "\n";
+}

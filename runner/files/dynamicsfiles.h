@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "headlessport.h"
+#include "study.h"
+
+// The files and summary parts of the relaxed and adiabatic dynamics. Numbers are the
+// shortest texts that read back as the same doubles; loops and realizations count from 0.
+
+// The dynamics, start, edges and loops of the study, the figures of every later loop and,
+// for the adiabatic dynamics, the mean avalanche sizes.
+void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
+                        const std::vector<TRealizationResult>& results);
+
+// Lines for the summary table: the mean avalanche sizes (adiabatic dynamics only).
+std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizationResult>& results);
+
+// loops.csv (more than one loop): realization,loop,branch,step,field,magnetization;
+// avalanches.csv (every avalanche kept): realization,loop,branch,field,size;
+// avalanche-sizes.csv (adiabatic): branch,size_min,size_max,count,density.
+void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
+                        const std::vector<TRealizationResult>& results);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "commandline.h"
+#include "resultcodec.h"
+#include "resumption.h"
+
+namespace {
+
+// A result of the research dynamics: a later loop and a few avalanches.
+TRealizationResult DynamicsResult() {
+    TRealizationResult result;
+    result.Figures[0] = -0.25;
+    result.Down = {{3, 1}, {-3, -0.5}};
+    TRealizationResult later;
+    later.Figures[1] = 2.5;
+    later.Up = {{-3, -0.5}, {2.0000000000000004, 1}};
+    result.LaterLoops.push_back(later);
+    result.Avalanches = {{0, TSweepBranch::Descending, -1.0000000000000002, 7},
+                         {1, TSweepBranch::Ascending, 0.5, 1}};
+    for (const TAvalanche& avalanche : result.Avalanches) {
+        result.AvalancheTally.Add(avalanche.Branch, avalanche.Size);
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST(ResultCodec, KeepsLaterLoopsAndAvalanches) {
+    const TRealizationResult original = DynamicsResult();
+    const TRealizationResult back = DecodeResult(EncodeResult(original));
+    EXPECT_EQ(back.Figures, original.Figures);
+    EXPECT_EQ(back.Down, original.Down);
+    ASSERT_EQ(back.LaterLoops.size(), 1u);
+    EXPECT_EQ(back.LaterLoops[0].Figures, original.LaterLoops[0].Figures);
+    EXPECT_EQ(back.LaterLoops[0].Up, original.LaterLoops[0].Up);
+    EXPECT_EQ(back.Avalanches, original.Avalanches);
+    EXPECT_EQ(back.AvalancheTally, original.AvalancheTally);
+    // The window's results carry no part of the dynamics: their bytes stay as they were.
+    TRealizationResult plain = original;
+    plain.LaterLoops.clear();
+    plain.Avalanches.clear();
+    plain.AvalancheTally = {};
+    EXPECT_LT(EncodeResult(plain).size(), EncodeResult(original).size());
+    EXPECT_TRUE(DecodeResult(EncodeResult(plain)).LaterLoops.empty());
+}
+
+namespace {
+
+struct TChoiceCase {
+    const char* Option;
+    void (*Change)(TDynamicsOptions&);
+    const char* Mismatch;
+};
+
+const TChoiceCase ChoiceCases[] = {
+    {"--dynamics", [](TDynamicsOptions& o) { o.Dynamics = TDynamics::Adiabatic; },
+     "--dynamics 'relaxed', not 'adiabatic'"},
+    {"--start", [](TDynamicsOptions& o) { o.Start = TStart::Aligned; },
+     "--start 'up', not 'aligned'"},
+    {"--edges", [](TDynamicsOptions& o) { o.Edges = TEdges::Periodic; },
+     "--edges 'copied', not 'periodic'"},
+    {"--loops", [](TDynamicsOptions& o) { o.Loops = 3; }, "--loops '2', not '3'"},
+};
+
+}  // namespace
+
+// A journal made with other choices of dynamics is refused on resume, naming the option.
+TEST(Resumption, RefusesAJournalOfOtherDynamics) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dynamics-journal-" + std::to_string(::getpid()));
+    for (const TChoiceCase& c : ChoiceCases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        TRunnerOptions options;
+        options.Seed = 3;
+        options.Dynamics.Dynamics = TDynamics::Relaxed;
+        options.Dynamics.Loops = 2;
+        TScanJob job;
+        job.Points = {options.Parameters};
+        job.Seed = 3;
+        StartJournal(folder, options, job);
+        options.Resume = true;
+        EXPECT_NO_THROW(StartJournal(folder, options, job)) << c.Option;
+        c.Change(options.Dynamics);
+        try {
+            StartJournal(folder, options, job);
+            ADD_FAILURE() << c.Option << " was not compared";
+        } catch (const TInputError& error) {
+            EXPECT_NE(error.Message.find(c.Mismatch), std::string::npos) << error.Message;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
