@@ -43,6 +43,9 @@ public:
             return;
         }
         const double old = Key[site];
+        if (key == old) {
+            return;
+        }
         Key[site] = key;
         if (key < old) {
             SiftUp(Position[site]);

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "commands.h"
+#include "dynamicsrun.h"
+#include "hysteresisengines.h"
+#include "quietwindow.h"
+
+// The relaxed and adiabatic dynamics against the window's on the same lattices: one loop
+// without drawing on an N x N lattice prepared with the initial texts (dilution 0.04,
+// constant 10, random fields of deviation 2), fields from 3 to -3 and back, 300 steps for
+// the window's and the relaxed dynamics. Compare by the ratios within one run.
+
+namespace {
+
+// Arguments: N, dynamics (0 the window's with the program's engine choice, 1 relaxed,
+// 2 adiabatic), edges (0 copied, 1 periodic).
+void BM_Dynamics(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    TDynamicsOptions options;
+    options.Dynamics = static_cast<TDynamics>(bench.range(1));
+    options.Edges = bench.range(2) == 0 ? TEdges::Copied : TEdges::Periodic;
+    auto lattice = std::make_unique<TLatticeState>(CapacityForLattice(n));
+    TQuietWindow window;
+    TUniformGenerator generator;
+    window.Set(TEditBox::Edit5, n);
+    RunLeeCommand(*lattice, window, generator, 1);
+    RunQrfCommand(*lattice, window, generator);
+    for (auto _ : bench) {
+        if (options.Dynamics == TDynamics::Window) {
+            RunHysteresisCommandWith(TEngineChoice::ByCost, *lattice, window);
+        } else {
+            FillBlock(lattice->Spin, n, 1.0);
+            TDynamicsRun run(*lattice, options);
+            run.RunLoop(window, 0);
+        }
+        benchmark::DoNotOptimize(lattice->Spin.Values.data());
+    }
+}
+
+BENCHMARK(BM_Dynamics)
+    ->ArgNames({"N", "dynamics", "edges"})
+    ->ArgsProduct({{300, 1000}, {0, 1, 2}, {0}})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 2, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The largest lattice of the goals, timed once.
+BENCHMARK(BM_Dynamics)
+    ->ArgNames({"N", "dynamics", "edges"})
+    ->ArgsProduct({{4096}, {1, 2}, {0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
