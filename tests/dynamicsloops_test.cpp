@@ -22,6 +22,8 @@ struct TLoop {
     TAvalancheRecord Avalanches;
     std::int32_t UpAtHmin = 0;
     std::int32_t DownAtHmax = 0;
+    double CoerciveDown = 0.0;
+    double CoerciveUp = 0.0;
 };
 
 // One loop of the dynamics on the prepared lattice.
@@ -33,6 +35,8 @@ TLoop RunOneLoop(TLatticeState& state, int n, const TDynamicsOptions& options,
     loop.Avalanches = run.Avalanches();
     loop.UpAtHmin = state.UpSpinCount;
     loop.DownAtHmax = state.DownSpinCount;
+    loop.CoerciveDown = state.CoerciveFieldDown;
+    loop.CoerciveUp = state.CoerciveFieldUp;
     return loop;
 }
 
@@ -89,6 +93,9 @@ TEST(AdiabaticLoop, MatchesRelaxedLoopAtEveryRelaxedField) {
         }
         EXPECT_EQ(adiabatic.UpAtHmin, relaxed.UpAtHmin);
         EXPECT_EQ(adiabatic.DownAtHmax, relaxed.DownAtHmax);
+        // The relaxed crossing lies midway between two steps of 0.004, the exact one between.
+        EXPECT_NEAR(adiabatic.CoerciveDown, relaxed.CoerciveDown, 0.002) << c.Disorder.Seed;
+        EXPECT_NEAR(adiabatic.CoerciveUp, relaxed.CoerciveUp, 0.002) << c.Disorder.Seed;
     }
 }
 
@@ -195,4 +202,23 @@ TEST(DynamicsRun, AlignedStartKeepsTheFirstRelaxationOutOfTheAvalanches) {
     EXPECT_EQ(fromUp.Avalanches.Each.front().Field, 3.0);
     EXPECT_EQ(fromAligned.Avalanches.Each.size() + 1, fromUp.Avalanches.Each.size());
     EXPECT_EQ(fromAligned.Window.Points, fromUp.Window.Points);
+}
+
+// Two stripes of random fields, +3 on rows 1 and 2, -1 on rows 3 and 4, on a 4 x 4 torus:
+// going down the weak stripe goes first, at the first field below -3, and leaves M exactly
+// 0; the strong one follows below -5. The crossing is the avalanche that reached 0; going
+// up the strong stripe returns first, above +1.
+TEST(AdiabaticLoop, CrossingThroughZeroIsTheAvalancheThatReachedIt) {
+    auto state = PreparedLattice({4, "0", "1", "0", 1});
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+            state->RandomField(i, j) = i <= 2 ? 3.0 : -1.0;
+        }
+    }
+    const TLoop loop =
+        RunOneLoop(*state, 4, Options(TDynamics::Adiabatic, TEdges::Periodic), "6", "-6", "300");
+    const double infinity = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(loop.Avalanches.Each.size(), 4u);
+    EXPECT_EQ(loop.CoerciveDown, std::nextafter(-3.0, -infinity));
+    EXPECT_EQ(loop.CoerciveUp, std::nextafter(1.0, infinity));
 }

@@ -60,14 +60,18 @@ private:
         }
     }
 
-    // The window's bookkeeping of a loop point, with the avalanche's field as the crossing.
+    // The window's bookkeeping of a loop point, with an avalanche's field as the crossing.
     void Point(TSweepBranch branch, double h) {
         const bool descending = branch == TSweepBranch::Descending;
         const double before = Magnetization;
         (descending ? S.PrevMagnetizationDown : S.PrevMagnetizationUp) = before;
         Magnetization =
             StoreDouble(CheckedDivide(static_cast<long double>(Lattice.SpinSum()), Sites));
-        if (ProductNegative(before, Magnetization)) {
+        // Small avalanches often bring the magnetization to exactly 0: that avalanche's
+        // field is the crossing, as is that of one that jumps across 0.
+        const bool crossed = descending ? before > 0.0 && Magnetization <= 0.0
+                                        : before < 0.0 && Magnetization >= 0.0;
+        if (crossed) {
             if (descending) {
                 S.CoerciveFieldDown = h;
             } else {

@@ -10,6 +10,7 @@
 // until the next one would lie below H_min; then up from H_min to H0 the same way. The
 // loop is plotted and written as the window's Run does, with one point at the start of each
 // branch, one after every avalanche and one at its end; a coercive field is the field of
-// the avalanche in which the magnetization changed sign. The spins are left as they end.
+// the avalanche that brought the magnetization to 0 or across it. The spins are left as
+// they end.
 void RunAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
                       TStableLattice& lattice, int loop, TAvalancheRecord& record);
