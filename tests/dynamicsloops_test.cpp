@@ -8,13 +8,9 @@
 
 namespace {
 
+// One loop, every avalanche kept.
 TDynamicsOptions Options(TDynamics dynamics, TEdges edges, TStart start = TStart::Up) {
-    TDynamicsOptions options;
-    options.Dynamics = dynamics;
-    options.Edges = edges;
-    options.Start = start;
-    options.KeepAvalanches = true;
-    return options;
+    return {dynamics, start, edges, 1, true};
 }
 
 struct TLoop {

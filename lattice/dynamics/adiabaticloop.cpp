@@ -80,18 +80,7 @@ private:
                 Window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(S));
             }
         }
-        if (!descending) {
-            if (Magnetization < S.MinMagnetization) {
-                S.MinMagnetization = Magnetization;
-            }
-            if (Magnetization > S.MaxMagnetization && !(In.H0 > h)) {
-                S.MaxMagnetization = Magnetization;
-                Window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(S));
-            }
-        }
-        Window.WriteResult(TReadoutBox::MaskEdit2, Magnetization);
-        Window.WriteResult(TReadoutBox::MaskEdit1, h);
-        Window.PlotLoopPoint(h, Magnetization);
+        ShowLoopPoint(S, Window, In.H0, branch, h, Magnetization);
         S.AppliedField = h;
         Window.SetSweepProgress(branch, h);
     }

@@ -73,6 +73,24 @@ inline long double VerticalShift(const TLatticeState& s) {
     return ((1.0L - (1.0L - s.MaxMagnetization) * 0.5L) + s.MinMagnetization) * 0.5L;
 }
 
+// A loop point after its sign-change test: the ascending branch's extremes (the maximum
+// only at fields H >= H0), the two read-outs and the point on the plot.
+inline void ShowLoopPoint(TLatticeState& s, TWindowPort& window, long double h0,
+                          TSweepBranch branch, double h, double magnetization) {
+    if (branch == TSweepBranch::Ascending) {
+        if (magnetization < s.MinMagnetization) {
+            s.MinMagnetization = magnetization;
+        }
+        if (magnetization > s.MaxMagnetization && !(h0 > h)) {
+            s.MaxMagnetization = magnetization;
+            window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(s));
+        }
+    }
+    window.WriteResult(TReadoutBox::MaskEdit2, magnetization);
+    window.WriteResult(TReadoutBox::MaskEdit1, h);
+    window.PlotLoopPoint(h, magnetization);
+}
+
 }  // namespace hysteresis_detail
 
 // The command's start: wipes the H_min panel, converts Edit4, Edit5, Edit6, Edit4, Edit10 in
@@ -156,19 +174,7 @@ void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs&
                 window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(s));
             }
         }
-        if (!descending) {
-            if (magnetization < s.MinMagnetization) {
-                s.MinMagnetization = magnetization;
-            }
-            if (magnetization > s.MaxMagnetization && !(in.H0 > h)) {
-                s.MaxMagnetization = magnetization;
-                window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(s));
-            }
-        }
-
-        window.WriteResult(TReadoutBox::MaskEdit2, magnetization);
-        window.WriteResult(TReadoutBox::MaskEdit1, h);
-        window.PlotLoopPoint(h, magnetization);
+        ShowLoopPoint(s, window, in.H0, branch, h, magnetization);
 
         s.AppliedField = StoreDouble(descending ? static_cast<long double>(h) - fieldStep
                                                 : static_cast<long double>(h) + fieldStep);

@@ -99,6 +99,8 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
                             {"start", StartName(options.Start)},
                             {"edges", EdgesName(options.Edges)},
                             {"loops", options.Loops}};
+    // Each later loop keeps its points (LaterLoops[k].Down and .Up): research figures of
+    // every loop, computed from the points by their own module, belong beside these.
     if (options.Loops > 1) {
         Json loops = Json::array();
         for (int loop = 1; loop < options.Loops; ++loop) {
