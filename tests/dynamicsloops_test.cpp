@@ -121,17 +121,20 @@ struct TLimitCase {
     const char* Name;
     int N;
     TEdges Edges;
-    int ZeroExchangeSites;  // sites (1, 1), (2, 2) ... given the exchange constant 0
-    double Threshold;       // |E| of the first spin to go: the field where L = 0
+    double FirstSiteExchange;  // the exchange constant of site (1, 1); the others have 1
+    double Threshold;          // |E| of the first spin to go: the field where L = 0
 };
 
 const TLimitCase LimitCases[] = {
     // Every site has four neighbours of constant 1: E = 4 everywhere.
-    {"uniform torus", 5, TEdges::Periodic, 0, 4.0},
+    {"uniform torus", 5, TEdges::Periodic, 1.0, 4.0},
     // A site of constant 0 leaves its four neighbours E = 3; once they go, so does the rest.
-    {"one decoupled site", 5, TEdges::Periodic, 1, 3.0},
+    {"one decoupled site", 5, TEdges::Periodic, 0.0, 3.0},
+    // An enhanced site holds its neighbours (E = 13) but feels E = 4 itself: it goes with
+    // the rest at 4, and they follow it.
+    {"one enhanced site", 5, TEdges::Periodic, 10.0, 4.0},
     // One site, whose neighbours lie outside the lattice and hold spin 0: L = H.
-    {"single site", 1, TEdges::Copied, 0, 0.0},
+    {"single site", 1, TEdges::Copied, 1.0, 0.0},
 };
 
 }  // namespace
@@ -141,9 +144,7 @@ const TLimitCase LimitCases[] = {
 TEST(AdiabaticLoop, HandDerivedLimitsWithoutDisorder) {
     for (const TLimitCase& c : LimitCases) {
         auto state = PreparedLattice({c.N, "0", "1", "0", 1});
-        for (int k = 1; k <= c.ZeroExchangeSites; ++k) {
-            state->Exchange(k, k) = 0.0;
-        }
+        state->Exchange(1, 1) = c.FirstSiteExchange;
         const TLoop loop =
             RunOneLoop(*state, c.N, Options(TDynamics::Adiabatic, c.Edges), "6", "-6", "300");
         const double infinity = std::numeric_limits<double>::infinity();
