@@ -2,7 +2,10 @@
 #include "stablelattice.h"
 
 TStableLattice::TStableLattice(TLatticeState& state, int n, TEdges edges)
-    : Field(state, n, edges), Queue(Field), Relaxation(Field) {
+    : Field(state, n, edges),
+      Queue(Field),
+      Relaxation(Field),
+      Refreshed(static_cast<std::size_t>(Field.Sites()), 0) {
     for (int site = 0; site < Field.Sites(); ++site) {
         Sum += static_cast<long long>(Field.Spin(site));
     }
@@ -20,10 +23,18 @@ long long TStableLattice::MoveTo(double h) {
         return 0;
     }
     const std::vector<int>& reversed = Relaxation.Relax(h, Unstable);
+    ++Move;
+    // Each site whose spin or exchange field changed, once.
+    const auto refresh = [&](int site) {
+        if (Refreshed[site] != Move) {
+            Refreshed[site] = Move;
+            Queue.Refresh(site);
+        }
+    };
     for (int site : reversed) {
         Sum += 2 * static_cast<long long>(Field.Spin(site));
-        Queue.Refresh(site);
-        Field.ForEachReader(site, [&](int reader) { Queue.Refresh(reader); });
+        refresh(site);
+        Field.ForEachReader(site, refresh);
     }
     return static_cast<long long>(reversed.size());
 }

@@ -37,5 +37,7 @@ private:
     TRelaxation Relaxation;
     TSweepBranch Branch = TSweepBranch::Descending;
     std::vector<int> Unstable;
+    std::vector<unsigned long long> Refreshed;  // the move in which a site was last refreshed
+    unsigned long long Move = 0;
     long long Sum = 0;
 };
