@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "commandline.h"
+#include "dynamicsrealization.h"
+#include "realization.h"
 #include "resultcodec.h"
 #include "resumption.h"
 
@@ -94,4 +96,48 @@ TEST(Resumption, RefusesAJournalOfOtherDynamics) {
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+TRunParameters Converted(const std::string& size, const std::string& dilution) {
+    TRunParameters parameters = DefaultParameters();
+    parameters.Texts[ParameterIndex(TEditBox::Edit5)] = size;
+    parameters.Texts[ParameterIndex(TEditBox::Edit1)] = dilution;
+    ConvertAndCheck(parameters);
+    return parameters;
+}
+
+long CountCells(const TWholeMap& map, TCellColour colour) {
+    long count = 0;
+    for (int i = 1; i <= map.Size; ++i) {
+        for (int j = 1; j <= map.Size; ++j) {
+            count += map.Coloured(i, j) && map.Colour(i, j) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// Copied edges keep the window's draws; a torus reports the enhanced fraction of its own
+// N x N sites, as its map of exchange constants shows them.
+TEST(DynamicsRealization, EdgesKeepOrOwnTheDraws) {
+    const TRunParameters parameters = Converted("12", "0.3");
+    const auto ratio = static_cast<int>(TFigure::SurfaceRatio);
+    TDynamicsOptions options;
+    options.Dynamics = TDynamics::Relaxed;
+    const TRealizationResult window = RunRealization(parameters, 9, true, nullptr);
+    const TRealizationResult copied = RunDynamicsRealization(parameters, 9, true, nullptr, options);
+    EXPECT_EQ(copied.Figures[ratio], window.Figures[ratio]);
+    EXPECT_EQ(copied.Maps.Map(TMapPanel::Lee).Cells, window.Maps.Map(TMapPanel::Lee).Cells);
+
+    options.Edges = TEdges::Periodic;
+    const TRealizationResult torus = RunDynamicsRealization(parameters, 9, true, nullptr, options);
+    const TWholeMap& lee = torus.Maps.Map(TMapPanel::Lee);
+    ASSERT_EQ(lee.Size, 12);
+    EXPECT_EQ(torus.Figures[ratio], CountCells(lee, TCellColour::Red) / 144.0);
+    // Row 12 is a row of its own, not a copy of row 1.
+    EXPECT_NE(std::vector<std::uint8_t>(lee.Cells.begin(), lee.Cells.begin() + 12),
+              std::vector<std::uint8_t>(lee.Cells.end() - 12, lee.Cells.end()));
 }

@@ -14,30 +14,39 @@ TRunParameters WithSize(TRunParameters parameters, int size) {
     return parameters;
 }
 
-// The surface ratio of dilution over the torus itself: the exchange command's first N x N
-// uniform numbers are the torus sites' own, and a site is enhanced when its number lies
-// below the dilution level.
-double TorusSurfaceRatio(const TRunParameters& parameters, std::uint32_t seed) {
+// The surface ratio of dilution over the torus itself, and its map of exchange constants
+// when maps are kept: the exchange command's first N x N uniform numbers are the torus
+// sites' own, and a site is enhanced when its number lies below the dilution level.
+double TorusExchange(const TRunParameters& parameters, std::uint32_t seed, TWholeMaps* maps) {
     const int n = parameters.Size;
     const double dilution = static_cast<double>(parameters.Values[ParameterIndex(TEditBox::Edit1)]);
     TUniformGenerator generator;
     generator.Seed(seed);
     std::int32_t enhanced = 0;
-    for (long long site = 0; site < static_cast<long long>(n) * n; ++site) {
-        enhanced += generator.NextUniform() < dilution ? 1 : 0;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const bool isEnhanced = generator.NextUniform() < dilution;
+            enhanced += isEnhanced ? 1 : 0;
+            if (maps != nullptr) {
+                maps->Colour(TMapPanel::Lee, i, j, n,
+                             isEnhanced ? TCellColour::Red : TCellColour::White);
+            }
+        }
     }
     return static_cast<double>(static_cast<long double>(enhanced) / (n * n));
 }
 
 // What the preparation reported for the lattice the loops run on.
 void KeepPreparation(TRealizationResult& first, const TRealizationResult& prepared,
-                     const TRunParameters& parameters, std::uint32_t seed,
+                     const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
                      const TDynamicsOptions& options) {
     const auto ratio = static_cast<int>(TFigure::SurfaceRatio);
     first.Figures[ratio] = prepared.Figures[ratio];
     if (options.Edges == TEdges::Periodic) {
-        first.Figures[ratio] = TorusSurfaceRatio(parameters, seed);
-        return;  // the exchange maps show the (N + 1) x (N + 1) preparation: left out
+        // The preparation's maps show its (N + 1) x (N + 1) lattice; the initial
+        // exchange energies follow the copied edges and are left out.
+        first.Figures[ratio] = TorusExchange(parameters, seed, keepMaps ? &first.Maps : nullptr);
+        return;
     }
     for (const TMapPanel panel : {TMapPanel::Lee, TMapPanel::Energy}) {
         const TWholeMap& map = prepared.Maps.Map(panel);
@@ -83,7 +92,7 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
         THeadlessPort port(parameters, keepMaps && loop == 0, stopRequested);
         run.RunLoop(port, loop);
         TRealizationResult result = port.TakeResult();
-        KeepPreparation(result, prepared, parameters, seed, options);
+        KeepPreparation(result, prepared, parameters, seed, keepMaps && loop == 0, options);
         if (loop == 0) {
             first = std::move(result);
         } else {
