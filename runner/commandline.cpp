@@ -54,6 +54,29 @@ std::optional<Integer> WholeNumber(const std::string& text, Integer minimum, Int
     return value;
 }
 
+// Options that change how a run goes but never its results. Every other option joins the
+// study manifest by itself, with its text as given (or its default): a new option that
+// shapes results needs nothing more; one that does not goes into this group.
+const char* const RunningGroup = "Running (not part of the study)";
+
+// The seed and the realization count are kept apart in the manifest (see TStudyManifest).
+TStudyManifest ManifestOf(const CLI::App& app) {
+    TStudyManifest manifest;
+    for (const CLI::Option* option : app.get_options()) {
+        const std::string name = option->get_name();
+        if (option->get_group() == RunningGroup || name == "--help" || name == "--version" ||
+            name == "--seed" || name == "--realizations") {
+            continue;
+        }
+        std::string text;
+        for (const std::string& result : option->results()) {
+            text += (text.empty() ? "" : " ") + result;
+        }
+        manifest.emplace_back(name, option->count() > 0 ? text : option->get_default_str());
+    }
+    return manifest;
+}
+
 TCommandLineExit UsageError(const std::string& message) {
     return {2, std::string("exchange-bias-run: ") + message + "\n"};
 }
@@ -84,15 +107,24 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.add_option("--threads", threads,
                    "realizations run at once by this process (default: every core; under MPI the "
                    "node's cores shared among its ranks)")
-        ->type_name("T");
+        ->type_name("T")
+        ->group(RunningGroup);
     std::string out;
-    app.add_option("--out", out, "folder for the output files (created if missing)")
-        ->type_name("DIR");
+    app.add_option("--out", out,
+                   "folder of the study's files (created if missing); locked while the run lasts")
+        ->type_name("DIR")
+        ->group(RunningGroup);
     app.add_flag("--json", options.Json,
-                 "print the summary as JSON instead of a table (a scan: an array of points)");
+                 "print the summary as JSON instead of a table (a scan: an array of points)")
+        ->group(RunningGroup);
     app.add_flag("--resume", options.Resume,
                  "continue the run journaled in the --out folder (same options; the seed is "
-                 "taken from the journal when not given)");
+                 "taken from the journal when not given)")
+        ->group(RunningGroup);
+    app.add_flag("--force", options.Force,
+                 "replace another study in the --out folder: its files (only those this program "
+                 "wrote) are removed first")
+        ->group(RunningGroup);
 
     try {
         app.parse(argc, argv);
@@ -130,6 +162,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         }
         options.OutputFolder = out;
     }
+    options.Manifest = ManifestOf(app);
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
     }

@@ -11,9 +11,9 @@
 #include "memoryestimate.h"
 #include "outputfiles.h"
 #include "progressline.h"
-#include "resumption.h"
 #include "runoutputs.h"
 #include "scanvalues.h"
+#include "studyfolder.h"
 #include "uniformgenerator.h"
 
 namespace {
@@ -22,23 +22,6 @@ std::atomic<bool> StopRequested{false};
 
 void RequestStop(int) {
     StopRequested = true;
-}
-
-// Creates the folder and proves that a file can be written there.
-std::optional<std::string> PrepareFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        return error.message();
-    }
-    try {
-        const std::filesystem::path probe = folder / ".exchange-bias-run-probe";
-        WriteFileAtomically(probe, "");
-        std::filesystem::remove(probe);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    }
-    return std::nullopt;
 }
 
 // One process, or one rank of an MPI job; only rank 0 speaks and writes.
@@ -132,17 +115,12 @@ private:
         if (!Options.OutputFolder) {
             return 0;
         }
-        const std::filesystem::path folder = *Options.OutputFolder;
-        if (const auto problem = PrepareFolder(folder)) {
-            return Fail(2, "--out: cannot write to '" + *Options.OutputFolder + "': " + *problem);
-        }
         try {
-            TResumption start = StartJournal(folder, Options, Job);
-            Journal.emplace(std::move(start.Journal));
-            Done = std::move(start.Done);
+            Folder.emplace(*Options.OutputFolder, Options, Job);
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
         }
+        Done = Folder->TakeFinished();
         return 0;
     }
 
@@ -176,7 +154,7 @@ private:
         const TJobContext context{
             Job,
             Options.Parameters,
-            Journal ? &*Journal : nullptr,
+            Folder ? Folder->Journal() : nullptr,
             Link,
             &StopRequested,
             [&progress](long long present) { progress.Update(present); },
@@ -195,8 +173,8 @@ private:
         }
         progress.Finish();
         if (status == 130) {
-            Fail(130, Journal ? "stopped; the finished realizations are kept for --resume."
-                              : "stopped; no files written.");
+            Fail(130, Folder ? "stopped; the finished realizations are kept for --resume."
+                             : "stopped; no files written.");
             if (Link != nullptr) {
                 Link->Abort(130);
             }
@@ -217,10 +195,17 @@ private:
         for (std::optional<TRealizationResult>& result : Results) {
             results.push_back(std::move(*result));
         }
-        if (Options.OutputFolder) {
+        if (Folder && !Folder->AlreadyDone()) {
+            std::vector<const TRealizationResult*> kept;
+            for (const TRealizationResult& result : results) {
+                kept.push_back(&result);
+            }
             try {
-                WriteRunFiles(*Options.OutputFolder, Job, results);
-                Journal->Remove();
+                Folder->Publish(
+                    [&](const std::filesystem::path& staging) {
+                        WriteRunFiles(staging, Job, results);
+                    },
+                    kept);
             } catch (const std::exception& error) {
                 return Fail(1, error.what());
             }
@@ -232,7 +217,7 @@ private:
     const TRunnerOptions& Options;
     TRankLink* Link;
     TScanJob Job;
-    std::optional<TJournal> Journal;
+    std::optional<TStudyFolder> Folder;
     std::vector<std::pair<long long, TRealizationResult>> Done;
     std::vector<std::optional<TRealizationResult>> Results;
     std::vector<long long> Remaining;

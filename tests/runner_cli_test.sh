@@ -89,7 +89,7 @@ status=$?
 scan=(--size 10 --steps 30 --realizations 3 --seed 21 --threads 2)
 "$runner" "${scan[@]}" --dilution 0,0.1 --sd 1:2:3 --out "$work/scan" >"$work/scan.txt" ||
     fail "scan"
-[ "$(cd "$work/scan" && echo *)" = "point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
+[ "$(cd "$work/scan" && echo *)" = "journal.bin point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
     fail "scan folder: $(ls "$work/scan")"
 [ "$(cut -d, -f1-8 "$work/scan/scan.csv")" = "point,size,enhancement,dilution,sd,h0,hmin,steps
 point-000,10,,0,1,3,-3,30
@@ -101,7 +101,8 @@ point-005,10,10,0.1,2,3,-3,30" ] || fail "scan.csv points: $(cut -d, -f1-8 "$wor
 head -1 "$work/scan/scan.csv" | grep -q ",exchange_bias_shift_mean,exchange_bias_shift_standard_error,exchange_bias_shift_count," ||
     fail "scan.csv figure columns"
 "$runner" "${scan[@]}" --dilution 0.1 --sd 1.5 --out "$work/point" >/dev/null || fail "single point"
-diff -r "$work/point" "$work/scan/point-004" >/dev/null || fail "point-004 differs from its single run"
+diff -r -x journal.bin "$work/point" "$work/scan/point-004" >/dev/null ||
+    fail "point-004 differs from its single run"
 # Its row holds the point's own means, as its summary.json has them.
 mean=$(grep -A1 '"exchange_bias_shift"' "$work/point/summary.json" | sed -n 's/.*"mean": \(.*\),/\1/p')
 [ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f9)" = "$mean" ] || fail "scan.csv mean"
@@ -127,9 +128,9 @@ done
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 [ -e "$work/killed/journal.bin" ] || fail "the run ended before it was killed"
-# As a kill while the files were being written would leave one.
-mkdir -p "$work/killed/point-001/maps"
-echo partial >"$work/killed/point-001/maps/.spins-hmin.png.part-1"
+# As a kill while the files were being written would leave one: they are staged.
+mkdir -p "$work/killed/.exchange-bias-run-staging/point-001/maps"
+echo partial >"$work/killed/.exchange-bias-run-staging/point-001/maps/.spins-hmin.png.part-1"
 expect 2 "exchange-bias-run: --out: '$work/killed' holds the journal of an unfinished run: continue it with --resume, or delete journal.bin there to start afresh." -- \
     "${long[@]}" --out "$work/killed"
 expect 2 "exchange-bias-run: --resume: the journal was written with --sd '2', not '2.5'; resume with the same options." -- \

@@ -160,15 +160,22 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
         std::filesystem::remove(temporary);
         throw std::runtime_error(path.string() + ": " + std::strerror(error));
     }
-    std::filesystem::rename(temporary, path);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::filesystem::remove(temporary);
+        throw std::runtime_error(path.string() + ": " + renamed.message());
+    }
+}
+
+bool IsPartialFileName(const std::string& name) {
+    return name.starts_with('.') && name.find(PartialMark) != std::string::npos;
 }
 
 void RemovePartialFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> partial;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.starts_with('.') &&
-            name.find(PartialMark) != std::string::npos) {
+        if (entry.is_regular_file() && IsPartialFileName(entry.path().filename().string())) {
             partial.push_back(entry.path());
         }
     }
