@@ -153,16 +153,14 @@ private:
         TProgressLine progress(Job.UnitCount(), Job.UnitCount() - Remaining.size(), IsRankZero());
         const TJobContext context{
             Job,
-            Options.Parameters,
             Folder ? Folder->Journal() : nullptr,
             Link,
             &StopRequested,
             [&progress](long long present) { progress.Update(present); },
-            [this](const std::string& message) { Fail(1, message); },
         };
         int status = 0;
         try {
-            status = RunJob(context, Remaining, Results);
+            status = RunJob(context, Remaining, Results, Failures);
         } catch (const std::exception& error) {  // the journal could not be written
             progress.Finish();
             Fail(1, error.what());
@@ -189,29 +187,48 @@ private:
         return finished;
     }
 
-    int Finish() {
-        std::vector<TRealizationResult> results;
-        results.reserve(Results.size());
-        for (std::optional<TRealizationResult>& result : Results) {
-            results.push_back(std::move(*result));
-        }
-        if (Folder && !Folder->AlreadyDone()) {
-            std::vector<const TRealizationResult*> kept;
-            for (const TRealizationResult& result : results) {
-                kept.push_back(&result);
+    // Each failed point once, named by its first failed unit and that unit's seed.
+    TPointFailures FailedPoints() {
+        TPointFailures failed(Job.Points.size());
+        for (const TUnitFailure& failure : Failures) {
+            std::string& message = failed[Job.PointOf(failure.Unit)];
+            if (message.empty()) {
+                message = UnitName(Job, Options.Parameters, failure.Unit) + ": " + failure.Message;
+                Fail(1, message);
             }
+        }
+        return failed;
+    }
+
+    // The points that did not fail are written and summarized; a failed point's finished
+    // realizations stay in the journal.
+    int Finish() {
+        const TPointFailures failed = FailedPoints();
+        std::vector<TRealizationResult> results(Results.size());
+        std::vector<const TRealizationResult*> kept(Results.size(), nullptr);
+        for (std::size_t unit = 0; unit < Results.size(); ++unit) {
+            if (Results[unit]) {
+                results[unit] = std::move(*Results[unit]);
+                kept[unit] = &results[unit];
+            }
+        }
+        const bool anyWritten =
+            Failures.empty() ||
+            (Job.IsScan && std::any_of(failed.begin(), failed.end(),
+                                       [](const std::string& why) { return why.empty(); }));
+        if (Folder && !Folder->AlreadyDone() && anyWritten) {
             try {
                 Folder->Publish(
                     [&](const std::filesystem::path& staging) {
-                        WriteRunFiles(staging, Job, results);
+                        WriteRunFiles(staging, Job, results, failed);
                     },
                     kept);
             } catch (const std::exception& error) {
                 return Fail(1, error.what());
             }
         }
-        std::cout << RunSummary(Job, results, Options.Json);
-        return 0;
+        std::cout << RunSummary(Job, results, Options.Json, failed);
+        return Failures.empty() ? 0 : 1;
     }
 
     const TRunnerOptions& Options;
@@ -221,6 +238,7 @@ private:
     std::vector<std::pair<long long, TRealizationResult>> Done;
     std::vector<std::optional<TRealizationResult>> Results;
     std::vector<long long> Remaining;
+    std::vector<TUnitFailure> Failures;
 };
 
 }  // namespace

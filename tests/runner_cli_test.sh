@@ -38,10 +38,11 @@ touch "$work/file"
 expect 2 "" -- --size 5 --out "$work/file/study"
 grep -q "^exchange-bias-run: --out: cannot write to" "$work/stderr" || fail "unwritable folder"
 
-# A command error inside a realization names it and its seed; status 1, no files.
+# A command error inside a realization names it and its seed; status 1, no files but the
+# journal of what finished.
 expect 1 "exchange-bias-run: realization 0 (seed 5): Floating point overflow." -- \
     --sd 1E308 --seed 5 --realizations 3 --out study
-[ -z "$(ls -A "$work/run/study")" ] || fail "a failed study left files"
+[ "$(ls -A "$work/run/study")" = journal.bin ] || fail "a failed study left files"
 
 # Help and version go to stdout with status 0.
 expect 0 "" -- --help

@@ -37,7 +37,7 @@ TEST(RunUnits, RunsUnitsThatArriveWhileRunningEachOnce) {
             }
         };
         const TUnitRunOutcome outcome = RunUnits(queue, threads, work, nullptr, 1ms);
-        EXPECT_FALSE(outcome.Failure || outcome.Stopped);
+        EXPECT_FALSE(!outcome.Failures.empty() || outcome.Stopped);
         ASSERT_EQ(finished.size(), 20u) << threads << " threads";
         for (const auto& [unit, count] : finished) {
             EXPECT_EQ(count, 1) << "unit " << unit;
@@ -45,25 +45,27 @@ TEST(RunUnits, RunsUnitsThatArriveWhileRunningEachOnce) {
     }
 }
 
-TEST(RunUnits, AFailedUnitIsReportedAndTheFinishedOnesStillHandedOver) {
-    TUnitQueue queue;
-    queue.Add({0, 1, 2, 3, 4, 5});
-    queue.Close();
-    std::map<long long, int> finished;
-    TUnitWork work;
-    work.Compute = [](long long unit) {
-        if (unit == 2) {
-            throw CommandError("Floating point overflow");
-        }
-        return Marked(unit);
-    };
-    work.Finished = [&](long long unit, TRealizationResult&&) { ++finished[unit]; };
-    const TUnitRunOutcome outcome = RunUnits(queue, 1, work, nullptr, 1ms);
-    ASSERT_TRUE(outcome.Failure.has_value());
-    EXPECT_EQ(outcome.Failure->Unit, 2);
-    EXPECT_EQ(outcome.Failure->Message, "Floating point overflow.");
-    // One thread takes units in order and stops at the failure.
-    EXPECT_EQ(finished, (std::map<long long, int>{{0, 1}, {1, 1}}));
+TEST(RunUnits, FailedUnitsAreReportedInOrderAndTheOthersStillRun) {
+    for (const int threads : {1, 3}) {
+        TUnitQueue queue;
+        queue.Add({0, 1, 2, 3, 4, 5});
+        queue.Close();
+        std::map<long long, int> finished;
+        TUnitWork work;
+        work.Compute = [](long long unit) {
+            if (unit == 4 || unit == 2) {
+                throw CommandError("Floating point overflow");
+            }
+            return Marked(unit);
+        };
+        work.Finished = [&](long long unit, TRealizationResult&&) { ++finished[unit]; };
+        const TUnitRunOutcome outcome = RunUnits(queue, threads, work, nullptr, 1ms);
+        ASSERT_EQ(outcome.Failures.size(), 2u) << threads << " threads";
+        EXPECT_EQ(outcome.Failures[0].Unit, 2);
+        EXPECT_EQ(outcome.Failures[1].Unit, 4);
+        EXPECT_EQ(outcome.Failures[0].Message, "Floating point overflow.");
+        EXPECT_EQ(finished, (std::map<long long, int>{{0, 1}, {1, 1}, {3, 1}, {5, 1}}));
+    }
 }
 
 TEST(UnitQueue, HandsOutInOrderAndEndsWhenClosedAndEmpty) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "jobrun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -20,8 +21,9 @@ std::chrono::milliseconds PollInterval(const TRankLink* link) {
 // Rank 0's (or the single process's) side: keeps and journals every result.
 class TGatherer {
 public:
-    TGatherer(const TJobContext& context, std::vector<std::optional<TRealizationResult>>& results)
-        : Context(context), Results(results) {
+    TGatherer(const TJobContext& context, std::vector<std::optional<TRealizationResult>>& results,
+              std::vector<TUnitFailure>& failures)
+        : Context(context), Results(results), Failures(failures) {
         for (const auto& result : results) {
             Present += result.has_value() ? 1 : 0;
         }
@@ -42,6 +44,7 @@ public:
             switch (message->Kind) {
                 case TRankLink::TKind::Failure:
                     Failed(message->Unit, message->Bytes);
+                    break;
                 case TRankLink::TKind::Request: {
                     const std::vector<long long> units =
                         queue.TakeNow(static_cast<std::size_t>(message->Unit));
@@ -63,13 +66,9 @@ public:
         return Complete() && (Context.Link == nullptr || Released == Context.Link->Size() - 1);
     }
 
-    [[noreturn]] void Failed(long long unit, const std::string& message) {
-        Context.Report(UnitName(Context.Job, Context.Options, unit) + ": " + message);
-        if (Context.Journal != nullptr) {
-            Context.Journal->Remove();
-        }
-        Context.Link->Abort(1);
-        std::abort();  // not reached: Abort ends the process
+    void Failed(long long unit, const std::string& message) {
+        Failures.push_back(TUnitFailure{unit, message});
+        ++Present;
     }
 
     bool Complete() const { return Present == static_cast<long long>(Results.size()); }
@@ -78,13 +77,15 @@ public:
 private:
     const TJobContext& Context;
     std::vector<std::optional<TRealizationResult>>& Results;
-    long long Present = 0;
-    int Released = 0;  // ranks told that no units are left
+    std::vector<TUnitFailure>& Failures;
+    long long Present = 0;  // units finished or failed
+    int Released = 0;       // ranks told that no units are left
 };
 
 int RunOnRankZero(const TJobContext& context, const std::vector<long long>& remaining,
-                  std::vector<std::optional<TRealizationResult>>& results) {
-    TGatherer gatherer(context, results);
+                  std::vector<std::optional<TRealizationResult>>& results,
+                  std::vector<TUnitFailure>& failures) {
+    TGatherer gatherer(context, results, failures);
     TUnitQueue queue;
     queue.Add(remaining);
     queue.Close();
@@ -103,16 +104,8 @@ int RunOnRankZero(const TJobContext& context, const std::vector<long long>& rema
     };
     const TUnitRunOutcome outcome = RunUnits(queue, context.Job.Threads, work,
                                              context.StopRequested, PollInterval(context.Link));
-    if (outcome.Failure) {
-        if (context.Link != nullptr) {
-            gatherer.Failed(outcome.Failure->Unit, outcome.Failure->Message);
-        }
-        context.Report(UnitName(context.Job, context.Options, outcome.Failure->Unit) + ": " +
-                       outcome.Failure->Message);
-        if (context.Journal != nullptr) {
-            context.Journal->Remove();
-        }
-        return 1;
+    for (const TUnitFailure& failure : outcome.Failures) {
+        gatherer.Failed(failure.Unit, failure.Message);
     }
     if (outcome.Stopped) {
         return 130;
@@ -121,6 +114,8 @@ int RunOnRankZero(const TJobContext& context, const std::vector<long long>& rema
         gatherer.ReceiveFromRanks(queue, true);
         context.Progress(gatherer.PresentCount());
     }
+    std::sort(failures.begin(), failures.end(),
+              [](const TUnitFailure& a, const TUnitFailure& b) { return a.Unit < b.Unit; });
     return 0;
 }
 
@@ -153,9 +148,8 @@ int RunOnOtherRank(const TJobContext& context) {
     };
     const TUnitRunOutcome outcome = RunUnits(queue, context.Job.Threads, work,
                                              context.StopRequested, PollInterval(context.Link));
-    if (outcome.Failure) {
-        context.Link->SendFailure(outcome.Failure->Unit, outcome.Failure->Message);
-        context.Link->AwaitAbort();
+    for (const TUnitFailure& failure : outcome.Failures) {
+        context.Link->SendFailure(failure.Unit, failure.Message);
     }
     return outcome.Stopped ? 130 : 0;
 }
@@ -163,9 +157,10 @@ int RunOnOtherRank(const TJobContext& context) {
 }  // namespace
 
 int RunJob(const TJobContext& context, const std::vector<long long>& remaining,
-           std::vector<std::optional<TRealizationResult>>& results) {
+           std::vector<std::optional<TRealizationResult>>& results,
+           std::vector<TUnitFailure>& failures) {
     if (context.Link != nullptr && context.Link->Rank() != 0) {
         return RunOnOtherRank(context);
     }
-    return RunOnRankZero(context, remaining, results);
+    return RunOnRankZero(context, remaining, results, failures);
 }
