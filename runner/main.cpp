@@ -73,40 +73,52 @@ private:
         return 0;
     }
 
-    // Each rank checks its own node's memory, largest lattice of the scan first.
+    // Each rank checks its own node's memory, largest lattice of the scan first; a
+    // refusal is told by rank 0, or by the rank that met it when rank 0 did not.
     int Memory() {
+        std::string refusal = MemoryRefusal();
+        std::string rankZeroRefused = refusal.empty() ? "0" : "1";
+        if (Link != nullptr) {
+            Link->Broadcast(rankZeroRefused);
+        }
+        if (!refusal.empty() && (IsRankZero() || rankZeroRefused == "0")) {
+            const std::string rank =
+                IsRankZero() ? "" : "rank " + std::to_string(Link->Rank()) + ": ";
+            std::cerr << ProgramName << ": " << rank << refusal << '\n';
+        }
+        return refusal.empty() ? 0 : 2;
+    }
+
+    std::string MemoryRefusal() {
         const int ranksHere = Link != nullptr ? Link->RanksOnThisNode() : 1;
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         const int requested =
             Options.Threads > 0 ? Options.Threads : std::max(1, cores / ranksHere);
         const TRunParameters* largest = &Job.Points[0];
+        std::uint64_t kept = 0;  // on rank 0, until the files are written
         for (const TRunParameters& point : Job.Points) {
             largest = point.Size > largest->Size ? &point : largest;
+            kept = SaturatingAdd(
+                kept, KeptBytes(point.Steps, Job.Realizations, Options.OutputFolder.has_value()));
         }
-        // The loops of every realization are kept until the files are written.
-        std::uint64_t loops = 0;
-        for (const TRunParameters& point : Job.Points) {
-            loops += LoopBytes(point.Steps, Job.Realizations);
+        const std::uint64_t available = AvailableMemoryBytes();
+        const std::string limit = " MiB, more than the " + std::to_string(available >> 20) +
+                                  " MiB this process may take (the memory available and its "
+                                  "ulimit -v and -d) allow.";
+        if (IsRankZero() && kept >= available / 10 * 9) {
+            return "--steps/--realizations: the loops of all realizations need about " +
+                   std::to_string(kept >> 20) + limit;
         }
-        const std::uint64_t physical = PhysicalMemoryBytes();
-        if (loops >= physical / 10 * 9) {
-            std::cerr << ProgramName << ": --steps/--realizations: the loops of all realizations "
-                      << "need about " << (loops >> 20) << " MiB, more than this machine's "
-                      << (physical >> 20) << " MiB of physical memory allow.\n";
-            return 2;
-        }
-        const std::uint64_t bytes = RealizationBytes(largest->Size);
+        const std::uint64_t bytes =
+            SaturatingAdd(RealizationBytes(largest->Size), ThreadOverheadBytes());
         Job.Threads =
             ThreadsThatFit(static_cast<int>(std::min<long long>(requested, Job.UnitCount())), bytes,
-                           physical - loops);
+                           IsRankZero() ? available - kept : available);
         if (Job.Threads > 0) {
-            return 0;
+            return "";
         }
-        std::cerr << ProgramName << ": --size: a lattice of " << largest->Texts[0] << " x "
-                  << largest->Texts[0] << " sites needs about " << (bytes >> 20)
-                  << " MiB, more than this machine's " << (PhysicalMemoryBytes() >> 20)
-                  << " MiB of physical memory allow.\n";
-        return 2;
+        return "--size: a lattice of " + largest->Texts[0] + " x " + largest->Texts[0] +
+               " sites needs about " + std::to_string(bytes >> 20) + limit;
     }
 
     // Rank 0: the folder, and the journal to continue or start.
