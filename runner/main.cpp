@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -20,6 +22,17 @@ namespace {
 
 std::atomic<bool> StopRequested{false};
 
+// Writes the text to stdout; a write error (a full disk, a closed pipe) is reported.
+bool PrintSummary(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    std::cerr << ProgramName << ": cannot write to standard output: " << std::strerror(errno)
+              << '\n';
+    return false;
+}
+
 void RequestStop(int) {
     StopRequested = true;
 }
@@ -30,14 +43,11 @@ public:
     TRunner(const TRunnerOptions& options, TRankLink* link) : Options(options), Link(link) {}
 
     int Run() {
-        if (const int status = Agree(Prepare())) {
-            return status;
-        }
-        if (const int status = Agree(Memory())) {
-            return status;
-        }
-        if (const int status = Agree(IsRankZero() ? OpenFolder() : 0)) {
-            return status;
+        for (const auto phase : {&TRunner::Prepare, &TRunner::Memory, &TRunner::OpenFolder,
+                                 &TRunner::StopBeforeWork}) {
+            if (const int status = Agree((this->*phase)())) {
+                return status;
+            }
         }
         ShareStart();
         return Execute();
@@ -124,7 +134,7 @@ private:
     // Rank 0: the folder, and the journal to continue or start.
     int OpenFolder() {
         Done.clear();
-        if (!Options.OutputFolder) {
+        if (!IsRankZero() || !Options.OutputFolder) {
             return 0;
         }
         try {
@@ -160,8 +170,6 @@ private:
     }
 
     int Execute() {
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
         TProgressLine progress(Job.UnitCount(), Job.UnitCount() - Remaining.size(), IsRankZero());
         const TJobContext context{
             Job,
@@ -170,33 +178,54 @@ private:
             &StopRequested,
             [&progress](long long present) { progress.Update(present); },
         };
-        int status = 0;
+        TJobOutcome outcome;
         try {
-            status = RunJob(context, Remaining, Results, Failures);
+            outcome = RunJob(context, Remaining, Results, Failures);
         } catch (const std::exception& error) {  // the journal could not be written
             progress.Finish();
             Fail(1, error.what());
             if (Link != nullptr) {
+                Folder.reset();
                 Link->Abort(1);
             }
             return 1;
         }
         progress.Finish();
-        if (status == 130) {
-            Fail(130, Folder ? "stopped; the finished realizations are kept for --resume."
-                             : "stopped; no files written.");
-            if (Link != nullptr) {
-                Link->Abort(130);
-            }
+        if (!outcome.SilentRanks.empty()) {
+            Fail(130, SilentRanksMessage(outcome.SilentRanks));
+            Folder.reset();  // the lock goes before MPI ends the job
+            Link->Abort(130);
         }
-        if (status != 0) {
-            return status;
+        int status = outcome.Status;
+        if (status == 0 && IsRankZero()) {
+            status = Finish();
+        } else if (status == 130) {
+            Fail(130, StoppedMessage());
         }
-        const int finished = IsRankZero() ? Finish() : 0;
-        if (Link != nullptr) {
-            Link->EndTogether();
+        return Link != nullptr ? Link->EndTogether(status) : status;
+    }
+
+    std::string StoppedMessage() const {
+        return Folder ? "stopped; the finished realizations are kept for --resume."
+                      : "stopped; no files written.";
+    }
+
+    static std::string SilentRanksMessage(const std::vector<int>& silent) {
+        std::string ranks;
+        for (const int rank : silent) {
+            ranks += (ranks.empty() ? "" : ", ") + std::to_string(rank);
         }
-        return finished;
+        return std::string(silent.size() == 1 ? "rank " : "ranks ") + ranks +
+               " did not answer the stop (ended by a crash or a kill?); the finished "
+               "realizations are kept for --resume.";
+    }
+
+    // A stop asked before the units run: every rank agrees on it.
+    int StopBeforeWork() {
+        if (Agree(StopRequested ? 130 : 0) == 0) {
+            return 0;
+        }
+        return Fail(130, "stopped before any realization ran.");
     }
 
     // Each failed point once, named by its first failed unit and that unit's seed.
@@ -232,15 +261,27 @@ private:
             try {
                 Folder->Publish(
                     [&](const std::filesystem::path& staging) {
+                        ThrowIfStopped();
                         WriteRunFiles(staging, Job, results, failed);
+                        ThrowIfStopped();  // the set is not moved into place once stopped
                     },
                     kept);
+            } catch (const TStopRequested&) {
+                return Fail(130, StoppedMessage());
             } catch (const std::exception& error) {
                 return Fail(1, error.what());
             }
         }
-        std::cout << RunSummary(Job, results, Options.Json, failed);
+        if (!PrintSummary(RunSummary(Job, results, Options.Json, failed))) {
+            return 1;
+        }
         return Failures.empty() ? 0 : 1;
+    }
+
+    static void ThrowIfStopped() {
+        if (StopRequested) {
+            throw TStopRequested{};
+        }
     }
 
     const TRunnerOptions& Options;
@@ -255,6 +296,13 @@ private:
 
 }  // namespace
 
+// From the start, before the libraries' own start-up: a stop at any moment ends the run
+// with 130, its journal kept.
+__attribute__((constructor(101))) static void CatchStops() {
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+}
+
 int main(int argc, char* argv[]) {
     std::unique_ptr<TRankLink> link;
     try {
@@ -266,10 +314,10 @@ int main(int argc, char* argv[]) {
     const bool rankZero = link == nullptr || link->Rank() == 0;
     const auto parsed = ParseCommandLine(argc, argv);
     if (const auto* exit = std::get_if<TCommandLineExit>(&parsed)) {
-        if (rankZero) {
-            (exit->Status == 0 ? std::cout : std::cerr) << exit->Output;
+        if (rankZero && exit->Status != 0) {
+            std::cerr << exit->Output;
         }
-        return exit->Status;
+        return rankZero && exit->Status == 0 && !PrintSummary(exit->Output) ? 1 : exit->Status;
     }
     TRunner runner(std::get<TRunnerOptions>(parsed), link.get());
     return runner.Run();

@@ -41,9 +41,46 @@ status=$?
 diff -r "$work/failed-one" "$work/failed" >/dev/null || fail "a failed job wrote other files than one process"
 [ -z "$(find "$work/failed" -name '.*')" ] || fail "a failed job left temporary files"
 
+# A stop sent to the ranks (as a batch system does) ends every rank cleanly: mpirun
+# returns 130, rank 0 says so once, the journal stays and the lock goes.
+long=(--size 200 --steps 2000 --realizations 40 --threads 1)
+for victim in all one; do
+    "${launch[@]}" "$runner" "${long[@]}" --out "$work/stop-$victim" >/dev/null 2>"$work/stop.err" &
+    mpirun_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/stop-$victim/journal.bin" ] && [ "$(pgrep -c -P "$mpirun_pid")" -eq 3 ] && break
+        sleep 0.05
+    done
+    ranks=$(pgrep -P "$mpirun_pid" | tr '\n' ' ')
+    if [ "$victim" = all ]; then
+        # shellcheck disable=SC2086
+        kill -TERM $ranks
+    else
+        # A rank that dies is named; the others stop.
+        kill -KILL "$(echo "$ranks" | cut -d' ' -f3)"
+    fi
+    wait "$mpirun_pid"
+    status=$?
+    if [ "$victim" = all ]; then
+        [ "$status" -eq 130 ] || fail "a stop of every rank: mpirun returned $status"
+        [ "$(grep -c '^exchange-bias-run: stopped; the finished realizations are kept for --resume.$' "$work/stop.err")" -eq 1 ] ||
+            fail "stop message: $(cat "$work/stop.err")"
+    else
+        [ "$status" -ne 0 ] || fail "a dead rank gave status 0"
+        grep -q "^exchange-bias-run: rank [12] did not answer the stop" "$work/stop.err" ||
+            fail "the dead rank was not named: $(grep exchange "$work/stop.err")"
+    fi
+    [ "$(ls -A "$work/stop-$victim")" = journal.bin ] ||
+        fail "a stopped job left $(ls -A "$work/stop-$victim")"
+done
+
 # Bad input: every rank refuses it, rank 0 says so once.
 "${launch[@]}" "$runner" --dilution 0,x >/dev/null 2>"$work/bad.err"
 [ "$(grep -c "^exchange-bias-run: --dilution: 'x' is not a valid floating point value.$" \
     "$work/bad.err")" -eq 1 ] || fail "bad input under mpirun: $(cat "$work/bad.err")"
+# So does a memory refusal, met by every rank on its own node.
+"${launch[@]}" "$runner" --steps 1000000000 >/dev/null 2>"$work/memory.err"
+[ "$(grep -c "^exchange-bias-run: --steps/--realizations: the loops" "$work/memory.err")" -eq 1 ] ||
+    fail "memory refusal under mpirun: $(cat "$work/memory.err")"
 
 finish "runner under mpirun"

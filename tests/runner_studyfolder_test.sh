@@ -186,6 +186,39 @@ run 2 --steps 1000000000
 says "--steps/--realizations: the loops of all realizations need about"
 (ulimit -v 3000000 && run 2 --size 8000 --steps 2 && says "--size: a lattice of 8000 x 8000 sites")
 
+# (10) SIGTERM or SIGINT stop the run with 130 at any phase, from the program's first
+# instruction (once the dynamic loader is done) to the writing of the files, which are
+# then not put in place.
+catches_term() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:\t//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $((0x$mask & 0x4000)) -ne 0 ]
+}
+for delay in 0 0.01 0.03; do
+    "$runner" --size 300 --steps 3000 --realizations 8 --out "early-$delay" >/dev/null 2>&1 &
+    pid=$!
+    until catches_term "$pid"; do sleep 0.001; done
+    sleep "$delay"
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 130 ] || fail "SIGTERM after ${delay}s gave status $status"
+done
+"$runner" --size 2 --steps 20000 --realizations 60 --seed 1 --out writing >/dev/null 2>"$work/err" &
+pid=$!
+sleep 1.5
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] || fail "SIGINT while writing gave status $status"
+[ "$(ls -A writing)" = journal.bin ] || fail "a stop while writing left $(ls -A writing)"
+[ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
+
+# (11) A write error on standard output is an error.
+"$runner" "${small[@]}" >/dev/full 2>"$work/err"
+[ $? -eq 1 ] || fail "a summary into a full device did not fail"
+says "cannot write to standard output: No space left on device"
+
 # (12) A decimal comma in a list is caught with a hint.
 run 2 --dilution 0,04
 says "--dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04)"

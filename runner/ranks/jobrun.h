@@ -25,9 +25,14 @@ struct TJobContext {
 // the ranks that ask (so faster ranks take more), each rank running its units on its
 // threads. Rank 0 (or the single process) keeps every
 // result by unit index, journaling each as it arrives, and every failed unit in
-// `failures` (in unit order): a failure ends no other unit. Returns the exit status: 0
-// when every unit finished or failed (then rank 0's `results` holds every unit that
-// finished), 130 when stopped (the journal stays for --resume).
-int RunJob(const TJobContext& context, const std::vector<long long>& remaining,
-           std::vector<std::optional<TRealizationResult>>& results,
-           std::vector<TUnitFailure>& failures);
+// `failures` (in unit order): a failure ends no other unit. A stop asked of any rank (by
+// a signal) stops every rank: rank 0 tells the others, and each leaves after sending
+// what it finished. Status 0 when every unit finished or failed (then rank 0's `results`
+// holds every unit that finished), 130 when stopped (the journal stays for --resume).
+struct TJobOutcome {
+    int Status = 0;
+    std::vector<int> SilentRanks;  // rank 0: ranks that did not answer a stop (dead ones)
+};
+TJobOutcome RunJob(const TJobContext& context, const std::vector<long long>& remaining,
+                   std::vector<std::optional<TRealizationResult>>& results,
+                   std::vector<TUnitFailure>& failures);
