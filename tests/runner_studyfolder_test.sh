@@ -223,4 +223,13 @@ says "cannot write to standard output: No space left on device"
 run 2 --dilution 0,04
 says "--dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04)"
 
+# (14) A range of terminating decimals gives the texts as typed: point 6 of 0:0.18:10 is
+# the study of 0.12, window picture included; other ranges say they are extended.
+run 0 --size 6 --steps 8 --seed 2 --dilution 0:0.18:10 --out decimal
+[ "$(ls decimal/point-*/window.png | wc -l)" -eq 10 ] || fail "window.png missing in a decimal range"
+run 0 --size 6 --steps 8 --seed 2 --dilution 0.12 --out typed
+diff -r -x journal.bin typed decimal/point-006 >/dev/null || fail "0:0.18:10 does not give 0.12 as typed"
+run 0 --size 6 --steps 8 --seed 2 --sd 0:1:4
+grep -q "sd 0.33333333333333333334 (extended precision)" "$work/out" || fail "extended range unmarked"
+
 finish "runner study folders"

@@ -38,6 +38,9 @@ Json ParametersJson(const TRunParameters& parameters) {
                  {"value", !parameters.Converted[k] ? Json(nullptr)
                            : integer                ? Json(static_cast<long long>(value))
                                                     : Json(static_cast<double>(value))}};
+        if (parameters.Exact[k]) {  // a range value no decimal text of 18 digits gives
+            json[ParameterOptions[k].Key]["extended_precision"] = true;
+        }
     }
     return json;
 }
@@ -107,7 +110,8 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     out << ProgramName << ' ' << EB_VERSION << '\n';
     out << "parameters:";
     for (int k = 0; k < ParameterCount; ++k) {
-        out << (k == 0 ? " " : ", ") << ParameterOptions[k].Key << ' ' << study.Parameters.Texts[k];
+        out << (k == 0 ? " " : ", ") << ParameterOptions[k].Key << ' ' << study.Parameters.Texts[k]
+            << (study.Parameters.Exact[k] ? " (extended precision)" : "");
     }
     out << '\n';
     out << "seed " << study.Seed << ", realizations " << study.Realizations << '\n';

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "decimalrange.h"
 #include "textconversion.h"
 
 namespace {
@@ -98,6 +99,14 @@ TAxis Range(int k, const std::string& text) {
     const long long count = ends.Count;
     const long double width = ends.Stop - ends.Start;
     TAxis axis;
+    if (!IsIntegerParameter(k)) {
+        const std::vector<std::string> parts = Split(text, ':');
+        if (auto texts = DecimalRangeTexts(parts[0], parts[1], count)) {
+            axis.Texts = std::move(*texts);
+            axis.Exact.assign(axis.Texts.size(), std::nullopt);
+            return axis;
+        }
+    }
     for (long long step = 0; step < count; ++step) {
         const long double value =
             start + static_cast<long double>(step) * width / static_cast<long double>(count - 1);

@@ -21,8 +21,10 @@ long long ScanPointCount(const TRunParameters& parameters);
 
 // The points of a scan: the cross product of every option's values, the first option
 // (size) varying slowest. List elements stay texts and are converted as a single value
-// would be; range values start + k (stop - start) / (count - 1) are formed in extended
-// precision and handed to the commands as they are. Without scan texts the one point
+// would be; range values start + k (stop - start) / (count - 1) are computed on the
+// decimal texts when every value is a decimal of at most 18 significant digits (and are
+// then texts too, as typed), otherwise formed in extended precision and handed to the
+// commands as they are. Without scan texts the one point
 // is the parameters themselves. Counts the points first (ScanPointCount). Throws
 // TInputError naming the option.
 std::vector<TRunParameters> ScanPoints(const TRunParameters& parameters);
