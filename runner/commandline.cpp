@@ -77,6 +77,18 @@ TStudyManifest ManifestOf(const CLI::App& app) {
     return manifest;
 }
 
+// CLI11 names an unexpected empty argument by nothing at all; this says where it stands.
+std::optional<std::string> EmptyArgument(int argc, const char* const* argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (argv[k][0] == '\0') {
+            return std::string("argument ") + std::to_string(k) + " is empty" +
+                   (k > 1 ? std::string(" (after '") + argv[k - 1] + "')" : std::string()) +
+                   ": remove it, or give the option it belongs to a value.";
+        }
+    }
+    return std::nullopt;
+}
+
 TCommandLineExit UsageError(const std::string& message) {
     return {2, std::string("exchange-bias-run: ") + message + "\n"};
 }
@@ -133,7 +145,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     } catch (const CLI::CallForVersion& version) {
         return TCommandLineExit{0, std::string(version.what()) + "\n"};
     } catch (const CLI::ParseError& error) {
-        return UsageError(error.what());
+        return UsageError(EmptyArgument(argc, argv).value_or(error.what()));
     }
 
     if (!seed.empty()) {
@@ -145,7 +157,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     const std::optional<long long> count = WholeNumber<long long>(realizations, 1, 1LL << 40);
     if (!count) {
         return UsageError("--realizations: '" + realizations +
-                          "' is not a valid number of realizations: use 1 or more.");
+                          "' is not a valid number of realizations: use 1 to 1099511627776 "
+                          "(2^40).");
     }
     options.Realizations = *count;
     if (!threads.empty()) {

@@ -219,9 +219,20 @@ status=$?
 [ $? -eq 1 ] || fail "a summary into a full device did not fail"
 says "cannot write to standard output: No space left on device"
 
-# (12) A decimal comma in a list is caught with a hint.
-run 2 --dilution 0,04
-says "--dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04)"
+# (12) Messages state the real limits and name what is wrong.
+ln -s nowhere dangling
+while IFS='|' read -r message arguments; do
+    # shellcheck disable=SC2086
+    eval "run 2 $arguments"
+    [ "$(cat "$work/err")" = "exchange-bias-run: $message" ] ||
+        fail "$arguments: stderr was '$(cat "$work/err")'"
+done <<'CASES'
+--realizations: '9223372036854775807' is not a valid number of realizations: use 1 to 1099511627776 (2^40).|--realizations 9223372036854775807
+--out: 'dangling' is a symbolic link to 'nowhere', which does not exist.|--size 5 --out dangling
+argument 3 is empty (after '5'): remove it, or give the option it belongs to a value.|--size 5 ""
+--dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04), the list separator ','.|--dilution 0,04
+--steps 0: Floating point division by zero.|--steps 0
+CASES
 
 # (14) A range of terminating decimals gives the texts as typed: point 6 of 0:0.18:10 is
 # the study of 0.12, window picture included; other ranges say they are extended.
