@@ -133,6 +133,10 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
                  "continue the run journaled in the --out folder (same options; the seed is "
                  "taken from the journal when not given)")
         ->group(RunningGroup);
+    app.add_flag("--quiet", options.Quiet,
+                 "no progress on stderr (otherwise a line kept current on a terminal, or a line "
+                 "a minute in a log)")
+        ->group(RunningGroup);
     app.add_flag("--force", options.Force,
                  "replace another study in the --out folder: its files (only those this program "
                  "wrote) are removed first")

@@ -18,6 +18,7 @@ struct TRunnerOptions {
     bool Json = false;
     bool Resume = false;  // continue the run journaled in the output folder
     bool Force = false;   // replace another study in the output folder
+    bool Quiet = false;   // no progress on stderr
     // Every option that shapes the results, with its text: what makes a study the same.
     TStudyManifest Manifest;
 };

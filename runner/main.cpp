@@ -170,7 +170,9 @@ private:
     }
 
     int Execute() {
-        TProgressLine progress(Job.UnitCount(), Job.UnitCount() - Remaining.size(), IsRankZero());
+        TProgressLine progress(Job.UnitCount(),
+                               Job.UnitCount() - static_cast<long long>(Remaining.size()),
+                               IsRankZero() && !Options.Quiet, FieldStepsToShow());
         const TJobContext context{
             Job,
             Folder ? Folder->Journal() : nullptr,
@@ -182,7 +184,7 @@ private:
         try {
             outcome = RunJob(context, Remaining, Results, Failures);
         } catch (const std::exception& error) {  // the journal could not be written
-            progress.Finish();
+            progress.Finish(Job.UnitCount() - static_cast<long long>(Remaining.size()));
             Fail(1, error.what());
             if (Link != nullptr) {
                 Folder.reset();
@@ -190,7 +192,10 @@ private:
             }
             return 1;
         }
-        progress.Finish();
+        progress.Finish(
+            static_cast<long long>(std::count_if(Results.begin(), Results.end(),
+                                                 [](const auto& r) { return r.has_value(); }) +
+                                   Failures.size()));
         if (!outcome.SilentRanks.empty()) {
             Fail(130, SilentRanksMessage(outcome.SilentRanks));
             Folder.reset();  // the lock goes before MPI ends the job
@@ -203,6 +208,18 @@ private:
             Fail(130, StoppedMessage());
         }
         return Link != nullptr ? Link->EndTogether(status) : status;
+    }
+
+    // The field steps of one realization, when lattices are large enough for a single
+    // realization to outlast a progress line; 0 otherwise.
+    long long FieldStepsToShow() const {
+        long long steps = 0;
+        bool large = false;
+        for (const TRunParameters& point : Job.Points) {
+            steps = std::max<long long>(steps, point.Steps + 2);
+            large = large || point.Size >= 1000;
+        }
+        return large ? steps : 0;
     }
 
     std::string StoppedMessage() const {

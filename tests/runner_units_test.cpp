@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
 #include "checkedarith.h"
+#include "progressline.h"
+#include "sweptsteps.h"
 #include "unitrunner.h"
 
 namespace {
@@ -81,6 +84,40 @@ TEST(UnitQueue, HandsOutInOrderAndEndsWhenClosedAndEmpty) {
     // An open, empty queue gives nothing once asked to stop.
     TUnitQueue open;
     EXPECT_EQ(open.Take([] { return true; }), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressLine, WithoutATerminalWritesALineEachIntervalAndAtTheEnd) {
+    if (isatty(STDERR_FILENO) != 0) {
+        GTEST_SKIP() << "stderr is a terminal";
+    }
+    testing::internal::CaptureStderr();
+    {
+        TProgressLine quiet(4, 0, false, 0, 0ms);
+        quiet.Update(1);
+        quiet.Finish(4);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    testing::internal::CaptureStderr();
+    TProgressLine progress(4, 1, true, 100, 0ms);
+    progress.Update(1);
+    SweptFieldSteps() += 150;  // half of the three units still to run
+    progress.Update(2);
+    progress.Finish(4);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("exchange-bias-run: 1/4 realizations, 0 s elapsed, 0.0% of the field "
+                         "steps, remaining time not yet known\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("2/4 realizations, 0 s elapsed, 50.0% of the field steps, 0 s "
+                         "remaining\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("4/4 realizations"), std::string::npos) << lines;
 }
 
 }  // namespace
