@@ -73,14 +73,9 @@ points=$(($(wc -l <"$work/threads-1/mean-loop.csv") - 1))
 [ "$(wc -l <"$work/threads-1/loop.csv")" -eq $((1 + 5 * points)) ] || fail "loop.csv rows"
 
 # Ctrl+C stops the study: status 130 and no file.
-"$runner" --size 300 --steps 30000 --realizations 400 --threads 2 --out "$work/stopped" \
-    >/dev/null 2>&1 &
-pid=$!
-sleep 1
-kill -INT "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 130 ] || fail "Ctrl+C gave status $status"
+signal_after INT 1 "$runner" --size 300 --steps 30000 --realizations 400 --threads 2 \
+    --out "$work/stopped" >/dev/null 2>&1
+[ "$signalled" -eq 130 ] || fail "Ctrl+C gave status $signalled"
 # Only the journal of the finished realizations stays, for --resume.
 [ "$(ls -A "$work/stopped")" = "journal.bin" ] ||
     fail "a stopped study left files: $(ls -A "$work/stopped")"

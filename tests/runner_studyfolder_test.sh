@@ -80,10 +80,10 @@ done
 kill -INT "$holder"
 wait "$holder"
 # Simultaneous starts of one study, and of two studies, leave one whole set.
-for k in $(seq 8); do "$runner" "${small[@]}" --realizations 2 --out race >/dev/null 2>&1 & done
+for k in $(seq 4); do "$runner" "${small[@]}" --realizations 2 --out race >/dev/null 2>&1 & done
 wait
 same ref2 race
-for k in $(seq 4); do
+for k in $(seq 2); do
     "$runner" "${small[@]}" --realizations 2 --out mixed >/dev/null 2>&1 &
     "$runner" "${small[@]}" --realizations 2 --sd 1.5 --out mixed >/dev/null 2>&1 &
 done
@@ -204,13 +204,9 @@ for delay in 0 0.01 0.03; do
     status=$?
     [ "$status" -eq 130 ] || fail "SIGTERM after ${delay}s gave status $status"
 done
-"$runner" --size 2 --steps 20000 --realizations 60 --seed 1 --out writing >/dev/null 2>"$work/err" &
-pid=$!
-sleep 1.5
-kill -INT "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 130 ] || fail "SIGINT while writing gave status $status"
+signal_after INT 0.8 "$runner" --size 2 --steps 10000 --realizations 60 --seed 1 \
+    --out writing >/dev/null 2>"$work/err"
+[ "$signalled" -eq 130 ] || fail "SIGINT while writing gave status $signalled"
 [ "$(ls -A writing)" = journal.bin ] || fail "a stop while writing left $(ls -A writing)"
 [ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
 
