@@ -10,7 +10,7 @@
 
 #include "commandline.h"
 #include "jobrun.h"
-#include "memoryestimate.h"
+#include "memorycheck.h"
 #include "outputfiles.h"
 #include "progressline.h"
 #include "runoutputs.h"
@@ -104,31 +104,10 @@ private:
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         const int requested =
             Options.Threads > 0 ? Options.Threads : std::max(1, cores / ranksHere);
-        const TRunParameters* largest = &Job.Points[0];
-        std::uint64_t kept = 0;  // on rank 0, until the files are written
-        for (const TRunParameters& point : Job.Points) {
-            largest = point.Size > largest->Size ? &point : largest;
-            kept = SaturatingAdd(
-                kept, KeptBytes(point.Steps, Job.Realizations, Options.OutputFolder.has_value()));
-        }
-        const std::uint64_t available = AvailableMemoryBytes();
-        const std::string limit = " MiB, more than the " + std::to_string(available >> 20) +
-                                  " MiB this process may take (the memory available and its "
-                                  "ulimit -v and -d) allow.";
-        if (IsRankZero() && kept >= available / 10 * 9) {
-            return "--steps/--realizations: the loops of all realizations need about " +
-                   std::to_string(kept >> 20) + limit;
-        }
-        const std::uint64_t bytes =
-            SaturatingAdd(RealizationBytes(largest->Size), ThreadOverheadBytes());
-        Job.Threads =
-            ThreadsThatFit(static_cast<int>(std::min<long long>(requested, Job.UnitCount())), bytes,
-                           IsRankZero() ? available - kept : available);
-        if (Job.Threads > 0) {
-            return "";
-        }
-        return "--size: a lattice of " + largest->Texts[0] + " x " + largest->Texts[0] +
-               " sites needs about " + std::to_string(bytes >> 20) + limit;
+        const TMemoryPlan plan =
+            PlanMemory(Job, requested, IsRankZero(), Options.OutputFolder.has_value());
+        Job.Threads = plan.Threads;
+        return plan.Refusal;
     }
 
     // Rank 0: the folder, and the journal to continue or start.

@@ -152,10 +152,14 @@ same ref4 halfway
 # (3) and (6) on a full disk: a set being replaced stays whole, and no empty journal is
 # left. Needs a small file system of its own.
 if [ "$(id -u)" -eq 0 ] && mkdir disk && mount -t tmpfs -o size=600k tmpfs disk 2>/dev/null; then
+    # A disk full at the start leaves no empty journal to wedge the folder.
+    dd if=/dev/zero of=disk/filler bs=1k count=1000 2>/dev/null
+    run 2 "${small[@]}" --realizations 2 --out disk/study
+    says "No space left on device"
+    [ -z "$(ls -A disk/study)" ] || fail "a full disk at the start left $(ls -A disk/study)"
+    rm disk/filler
     run 0 "${small[@]}" --realizations 2 --out disk/study
-    run 1 --size 8 --steps 4000 --seed 3 --realizations 2 --out disk/other
-    [ ! -e disk/other ] || [ -z "$(ls -A disk/other)" ] ||
-        [ "$(ls -A disk/other)" = journal.bin ] || fail "a full disk left $(ls -A disk/other)"
+    same ref2 disk/study
     # Room for the lock and the journal, not for the new set's window picture.
     free=$(($(stat -f -c '%a * %S / 1024' disk) - 40))
     dd if=/dev/zero of=disk/filler bs=1k count="$free" 2>/dev/null
