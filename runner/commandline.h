@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "dynamicsoptions.h"
+#include "rundescription.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -17,8 +18,12 @@ struct TRunnerOptions {
     std::optional<std::string> OutputFolder;
     bool Json = false;
     bool Resume = false;                // continue the run journaled in the output folder
+    bool Force = false;                 // replace another study in the output folder
+    bool Quiet = false;                 // no progress on stderr
     TDynamicsOptions Dynamics;          // the window's unless asked otherwise
     std::optional<std::string> Notice;  // one line for stderr before the run
+    // Every option that shapes the results, with its text: what makes a study the same.
+    TStudyManifest Manifest;
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

@@ -74,10 +74,3 @@ TDynamicsChoice ChooseDynamics(const TDynamicsFlags& flags, bool stepsGiven) {
     }
     return choice;
 }
-
-std::string DynamicsDescription(const TDynamicsOptions& options) {
-    return std::string("--dynamics ") + DynamicsName(options.Dynamics) + "\n--start " +
-           StartName(options.Start) + "\n--edges " + EdgesName(options.Edges) + "\n--loops " +
-           std::to_string(options.Loops) + "\n--avalanches " +
-           (options.KeepAvalanches ? "all" : "histogram") + "\n";
-}

@@ -28,7 +28,3 @@ struct TDynamicsChoice {
     std::optional<std::string> Notice;  // one line for stderr; the run goes on
 };
 TDynamicsChoice ChooseDynamics(const TDynamicsFlags& flags, bool stepsGiven);
-
-// The lines a run's journal adds for these options, so that a journal made with other
-// choices is refused on resume.
-std::string DynamicsDescription(const TDynamicsOptions& options);

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
 
 #include "commandline.h"
 #include "dynamicsrealization.h"
 #include "realization.h"
 #include "resultcodec.h"
-#include "resumption.h"
+#include "rundescription.h"
 
 namespace {
 
@@ -53,49 +52,44 @@ TEST(ResultCodec, KeepsLaterLoopsAndAvalanches) {
 namespace {
 
 struct TChoiceCase {
-    const char* Option;
-    void (*Change)(TDynamicsOptions&);
+    std::vector<const char*> Change;
     const char* Mismatch;
 };
 
 const TChoiceCase ChoiceCases[] = {
-    {"--dynamics", [](TDynamicsOptions& o) { o.Dynamics = TDynamics::Adiabatic; },
-     "--dynamics 'relaxed', not 'adiabatic'"},
-    {"--start", [](TDynamicsOptions& o) { o.Start = TStart::Aligned; },
-     "--start 'up', not 'aligned'"},
-    {"--edges", [](TDynamicsOptions& o) { o.Edges = TEdges::Periodic; },
-     "--edges 'copied', not 'periodic'"},
-    {"--loops", [](TDynamicsOptions& o) { o.Loops = 3; }, "--loops '2', not '3'"},
+    {{"--dynamics", "adiabatic"}, "--dynamics 'relaxed', not 'adiabatic'"},
+    {{"--start", "aligned"}, "--start 'up', not 'aligned'"},
+    {{"--edges", "periodic"}, "--edges 'copied', not 'periodic'"},
+    {{"--loops", "3"}, "--loops '2', not '3'"},
 };
+
+TRunnerOptions Parsed(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "exchange-bias-run");
+    const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    return std::get<TRunnerOptions>(parsed);
+}
 
 }  // namespace
 
-// A journal made with other choices of dynamics is refused on resume, naming the option.
-TEST(Resumption, RefusesAJournalOfOtherDynamics) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("dynamics-journal-" + std::to_string(::getpid()));
+// A study made with other choices of dynamics is another study: its manifest names them,
+// so its journal is refused on resume.
+TEST(StudyManifest, NamesTheDynamicsChoices) {
+    const std::vector<const char*> base = {"--dynamics", "relaxed", "--loops", "2"};
+    const std::string journal = RunDescription(Parsed(base).Manifest, 3, 1);
+    EXPECT_EQ(DescriptionMismatch(journal, RunDescription(Parsed(base).Manifest, 3, 1), true),
+              std::nullopt);
     for (const TChoiceCase& c : ChoiceCases) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        TRunnerOptions options;
-        options.Seed = 3;
-        options.Dynamics.Dynamics = TDynamics::Relaxed;
-        options.Dynamics.Loops = 2;
-        TScanJob job;
-        job.Points = {options.Parameters};
-        job.Seed = 3;
-        StartJournal(folder, options, job);
-        options.Resume = true;
-        EXPECT_NO_THROW(StartJournal(folder, options, job)) << c.Option;
-        c.Change(options.Dynamics);
-        try {
-            StartJournal(folder, options, job);
-            ADD_FAILURE() << c.Option << " was not compared";
-        } catch (const TInputError& error) {
-            EXPECT_NE(error.Message.find(c.Mismatch), std::string::npos) << error.Message;
+        std::vector<const char*> changed = base;
+        const auto given = std::find(changed.begin(), changed.end(), std::string(c.Change[0]));
+        if (given != changed.end()) {
+            *(given + 1) = c.Change[1];
+        } else {
+            changed.insert(changed.end(), c.Change.begin(), c.Change.end());
         }
+        EXPECT_EQ(
+            DescriptionMismatch(journal, RunDescription(Parsed(changed).Manifest, 3, 1), true),
+            std::string("the journal was written with ") + c.Mismatch);
     }
-    std::filesystem::remove_all(folder);
 }
 
 namespace {
