@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "compactsweep.h"
+
+#include <algorithm>
+
+#include "checkedarith.h"
+
+namespace {
+
+using namespace compact_site;
+
+inline void Paint(TWindowPort& window, TMapPanel panel, int i, int j, std::uint8_t flags) {
+    window.PaintCell(panel, i, j,
+                     (flags & SpinDown) != 0 ? TCellColour::Yellow : TCellColour::Black);
+}
+
+// The local field's sign after step 4 of a visit: the window adds the exchange field,
+// the random field and the applied field at extended precision and stores a double.
+inline TFieldSign LocalFieldSign(double exchangeField, double randomField, double h) {
+    return SignOf(StoreDouble(static_cast<long double>(exchangeField) + randomField + h));
+}
+
+template <bool Descending>
+class TRowSweep {
+public:
+    TRowSweep(TCompactLattice& lattice, TWindowPort& window, double h)
+        : Lattice(lattice), Window(window), N(lattice.Size()), H(h), Sites(lattice.Sites()) {}
+
+    // Sweeps every site in sweep order; returns the spin sum after the sweep.
+    long Run() {
+        for (int i = 1; i <= N; ++i) {
+            const int painted = i <= PaintedSites ? std::min(N, PaintedSites) : 0;
+            if (i == 1 || i == N) {
+                for (int j = 1; j <= N; ++j) {
+                    VisitBoundary(i, j, painted);
+                }
+                continue;
+            }
+            VisitBoundary(i, 1, painted);
+            TCompactSite* const row = Sites + Lattice.Index(i, 1);
+            const int lastPainted = std::min(N - 1, painted);
+            for (int j = 2; j <= lastPainted; ++j) {
+                VisitInterior<true>(row, i, j);
+            }
+            for (int j = std::max(2, lastPainted + 1); j <= N - 1; ++j) {
+                VisitInterior<false>(row, i, j);
+            }
+            VisitBoundary(i, N, painted);
+        }
+        return SpinSum;
+    }
+
+private:
+    // Steps 1 and 2: the flip decision from the two latest signs; returns the flags
+    // with the new spin, and the local sign that becomes the previous one.
+    static std::uint8_t Decide(std::uint8_t flags) {
+        const TSweepBranch branch = Descending ? TSweepBranch::Descending : TSweepBranch::Ascending;
+        if (FlipsAt(branch, PrevSign(flags), LocalSign(flags))) {
+            flags ^= SpinDown;
+        }
+        return flags;
+    }
+
+    void Finish(TCompactSite& site, std::uint8_t flags, double exchangeField) {
+        const TFieldSign local = LocalFieldSign(exchangeField, site.RandomField, H);
+        site.Flags = WithSigns(flags, LocalSign(flags), local);
+        SpinSum += (flags & SpinDown) != 0 ? -1 : 1;
+    }
+
+    void VisitBoundary(int i, int j, int painted) {
+        TCompactSite& site = Lattice.Site(i, j);
+        // The new spin is stored before the field is looked up: a copy site can read it.
+        site.Flags = Decide(site.Flags);
+        Finish(site, site.Flags, Lattice.ExchangeFieldAt(i, j));
+        if (j <= painted) {
+            Paint(Window, Panel, i, j, site.Flags);
+        }
+    }
+
+    template <bool Painted>
+    void VisitInterior(TCompactSite* row, int i, int j) {
+        TCompactSite* const site = row + (j - 1);
+        const std::uint8_t flags = Decide(site->Flags);
+        const std::size_t stride = static_cast<std::size_t>(N);
+        const unsigned index = TermCode(site[-1].Flags) | TermCode(site[1].Flags) << 2 |
+                               TermCode((site - stride)->Flags) << 4 |
+                               TermCode((site + stride)->Flags) << 6;
+        Finish(*site, flags, Lattice.Sums().Four[index]);
+        if constexpr (Painted) {
+            Paint(Window, Panel, i, j, flags);
+        }
+    }
+
+    static constexpr TMapPanel Panel = Descending ? TMapPanel::HMin : TMapPanel::HMax;
+    TCompactLattice& Lattice;
+    TWindowPort& Window;
+    const int N;
+    const double H;
+    TCompactSite* const Sites;
+    long SpinSum = 0;
+};
+
+struct TCompactSweeper {
+    TCompactLattice& Lattice;
+    TWindowPort& Window;
+
+    double Sweep(TSweepBranch branch, double h) {
+        const long sum = branch == TSweepBranch::Descending
+                             ? TRowSweep<true>(Lattice, Window, h).Run()
+                             : TRowSweep<false>(Lattice, Window, h).Run();
+        return static_cast<double>(sum);
+    }
+    void Finish() {}
+    void Abandon() noexcept {}
+};
+
+}  // namespace
+
+void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in) {
+    TCompactInitialRule rule;
+    TCompactSweeper sweeper{lattice, window};
+    RunSweepSequence(lattice, window, in, rule, sweeper);
+}
+
+void InitialPass(TCompactLattice& lattice, int n, TCompactInitialRule&) {
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            TCompactSite& site = lattice.Site(i, j);
+            const TFieldSign sign = LocalFieldSign(lattice.ExchangeFieldAt(i, j), site.RandomField,
+                                                   lattice.AppliedField);
+            site.Flags = WithSigns(site.Flags, sign, sign);
+        }
+    }
+}
+
+void ReportBranchEnd(const TCompactLattice& lattice, TWindowPort& window, TSweepBranch branch,
+                     int n) {
+    if (!lattice.ReportsSpins) {
+        window.BranchEnded(branch, TSiteMap(0), 0);
+        return;
+    }
+    TSiteMap spins(n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            spins(i, j) = (lattice.Site(i, j).Flags & SpinDown) != 0 ? -1.0 : 1.0;
+        }
+    }
+    window.BranchEnded(branch, spins, n);
+}
+
+std::int32_t CountSpins(const TCompactLattice& lattice, int n, double value) {
+    const std::uint8_t wanted = value == -1.0 ? SpinDown : 0;
+    const TCompactSite* const sites = lattice.Sites();
+    const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    std::int32_t found = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        found += (sites[k].Flags & SpinDown) == wanted ? 1 : 0;
+    }
+    return found;
+}
+
+void ResetSpins(TCompactLattice& lattice, int n) {
+    TCompactSite* const sites = lattice.Sites();
+    const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    for (std::size_t k = 0; k < count; ++k) {
+        sites[k].Flags &= static_cast<std::uint8_t>(~SpinDown);
+    }
+}
