@@ -112,7 +112,7 @@ private:
                       << (physical >> 20) << " MiB of physical memory allow.\n";
             return 2;
         }
-        const std::uint64_t bytes = RealizationBytes(largest->Size);
+        const std::uint64_t bytes = RealizationBytes(*largest, Job.KeepMapsOfFirst);
         Job.Threads =
             ThreadsThatFit(static_cast<int>(std::min<long long>(requested, Job.UnitCount())), bytes,
                            physical - loops);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "compactrealization.h"
+#include "compactsite.h"
 #include "latticestate.h"
 
 namespace {
@@ -20,6 +22,15 @@ std::uint64_t RealizationBytes(int n) {
     const auto capacity = static_cast<std::uint64_t>(CapacityForLattice(n));
     const std::uint64_t sites = capacity * capacity;
     return sites * ((SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
+}
+
+std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps) {
+    if (!CompactLatticeIsChosen(parameters)) {
+        return RealizationBytes(parameters.Size);
+    }
+    const auto n = static_cast<std::uint64_t>(parameters.Size);
+    const std::uint64_t mapBytes = keepsMaps ? MapBytesPerSite + sizeof(double) : 0;
+    return n * n * (sizeof(TCompactSite) + mapBytes);
 }
 
 std::uint64_t LoopBytes(long long steps, long long realizations) {

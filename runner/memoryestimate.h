@@ -3,10 +3,16 @@
 
 #include <cstdint>
 
+#include "runparameters.h"
+
 // What one realization of an n x n lattice holds at its peak: the lattice state's
 // site maps, the exchange command's uniform map, the sweep's own per-site bookkeeping
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
+// The same for a realization of these parameters, on the lattice it will run on: the
+// compact lattice, where it is chosen, holds 16 bytes a site, and the realization that
+// keeps its maps adds them and the spins a branch end hands over.
+std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps);
 
 // The loop points that the runner keeps of every realization until it writes its files:
 // one (field, magnetization) pair per field step, at most `steps` + 4 of them.

@@ -40,7 +40,9 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
     } cases[] = {
         {{"--size", "abc"}, "--size: 'abc' is not a valid integer value."},
         {{"--size", "0"}, "--size: '0' is not a valid lattice size: use 1 to 46340."},
-        {{"--size", "46341"}, "--size: '46341' is not a valid lattice size: use 1 to 46340."},
+        {{"--size", "46341"},
+         "--size: '46341' is not a valid lattice size: use 1 to 46340, since the commands count "
+         "the N x N sites in a 32-bit integer."},
         {{"--steps", "20 "}, "--steps: '20 ' is not a valid integer value."},
         {{"--dilution", "0,04"}, "--dilution: '0,04' is not a valid floating point value."},
         {{"--dilution", "1E400"}, "--dilution: Floating point overflow."},
@@ -261,6 +263,39 @@ TEST(MemoryEstimate, FewerThreadsFirstThenRefusal) {
     // The largest lattice needs far more than any workstation has.
     EXPECT_GT(RealizationBytes(MaxRunnerLatticeSize), 100 * GiB);
     EXPECT_LT(RealizationBytes(300), 64ull << 20);
+}
+
+// A realization's estimate follows the lattice it runs on: 16 bytes a site on the compact
+// lattice, plus 12 where it keeps its maps; the window's lattice where the compact one is
+// not chosen.
+TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
+    const struct {
+        const char* Size;
+        const char* Steps;
+        const char* Enhancement;
+        std::uint64_t PerSiteWithoutMaps;
+    } cases[] = {
+        {"46340", "300", "10", 16},  // the window's lattice would not fit half the memory
+        {"500", "20", "10", 16},     // few steps: the compact lattice's visits are cheaper
+        {"500", "20", "1e300", 0},   // sums could overflow: the window's lattice
+        {"500", "3000", "10", 0},    // the event-driven engine is faster
+    };
+    for (const auto& c : cases) {
+        TRunParameters parameters = DefaultParameters();
+        parameters.Texts[0] = c.Size;
+        parameters.Texts[6] = c.Steps;
+        parameters.Texts[1] = c.Enhancement;
+        ConvertAndCheck(parameters);
+        const std::uint64_t sites = static_cast<std::uint64_t>(parameters.Size) * parameters.Size;
+        if (c.PerSiteWithoutMaps == 0) {
+            EXPECT_EQ(RealizationBytes(parameters, true), RealizationBytes(parameters.Size))
+                << c.Size;
+            continue;
+        }
+        EXPECT_EQ(RealizationBytes(parameters, false), sites * c.PerSiteWithoutMaps) << c.Size;
+        EXPECT_EQ(RealizationBytes(parameters, true), sites * (c.PerSiteWithoutMaps + 12))
+            << c.Size;
+    }
 }
 
 }  // namespace

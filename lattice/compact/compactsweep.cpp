@@ -39,12 +39,8 @@ public:
             VisitBoundary(i, 1, painted);
             TCompactSite* const row = Sites + Lattice.Index(i, 1);
             const int lastPainted = std::min(N - 1, painted);
-            for (int j = 2; j <= lastPainted; ++j) {
-                VisitInterior<true>(row, i, j);
-            }
-            for (int j = std::max(2, lastPainted + 1); j <= N - 1; ++j) {
-                VisitInterior<false>(row, i, j);
-            }
+            VisitInterior<true>(row, i, 2, lastPainted);
+            VisitInterior<false>(row, i, std::max(2, lastPainted + 1), N - 1);
             VisitBoundary(i, N, painted);
         }
         return SpinSum;
@@ -77,18 +73,34 @@ private:
         }
     }
 
+    // Sites (i, first) .. (i, last) of an interior row. Everything the loop reads besides
+    // the sites is held in locals: a store of a site's one-byte flags may alias anything,
+    // and would make the compiler load members again at every site.
     template <bool Painted>
-    void VisitInterior(TCompactSite* row, int i, int j) {
-        TCompactSite* const site = row + (j - 1);
-        const std::uint8_t flags = Decide(site->Flags);
+    void VisitInterior(TCompactSite* row, int i, int first, int last) {
         const std::size_t stride = static_cast<std::size_t>(N);
-        const unsigned index = TermCode(site[-1].Flags) | TermCode(site[1].Flags) << 2 |
-                               TermCode((site - stride)->Flags) << 4 |
-                               TermCode((site + stride)->Flags) << 6;
-        Finish(*site, flags, Lattice.Sums().Four[index]);
-        if constexpr (Painted) {
-            Paint(Window, Panel, i, j, flags);
+        const double* const sums = Lattice.Sums().Four.data();
+        const double h = H;
+        TWindowPort& window = Window;
+        long spinSum = 0;
+        // The previous site's term, kept from its visit: read back from its flags, it
+        // would wait for that visit's local field to be stored.
+        unsigned previousTerm = first <= last ? TermCode(row[first - 2].Flags) : 0;
+        for (int j = first; j <= last; ++j) {
+            TCompactSite* const site = row + (j - 1);
+            const std::uint8_t flags = Decide(site->Flags);
+            const unsigned index = previousTerm | TermCode(site[1].Flags) << 2 |
+                                   TermCode((site - stride)->Flags) << 4 |
+                                   TermCode((site + stride)->Flags) << 6;
+            previousTerm = TermCode(flags);
+            const TFieldSign local = LocalFieldSign(sums[index], site->RandomField, h);
+            site->Flags = WithSigns(flags, LocalSign(flags), local);
+            spinSum += (flags & SpinDown) != 0 ? -1 : 1;
+            if constexpr (Painted) {
+                Paint(window, Panel, i, j, flags);
+            }
         }
+        SpinSum += spinSum;
     }
 
     static constexpr TMapPanel Panel = Descending ? TMapPanel::HMin : TMapPanel::HMax;

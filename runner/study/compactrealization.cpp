@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "compactrealization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include <unistd.h>
+
 #include "checkedarith.h"
 #include "compactcommands.h"
+#include "enginechoice.h"
 #include "latticestate.h"
 #include "uniformgenerator.h"
 
@@ -54,6 +58,23 @@ bool CompactLatticeFits(const TRunParameters& parameters) {
         4.0L * std::fmax(1.0L, std::fabs(v->Enhancement)) + DeviateBound * std::fabs(v->Deviation) +
         std::fmax(std::fabs(v->H0), std::fabs(v->Hmin)) + 2.0L * std::fabs(step);
     return bound < SafeMagnitude;  // false for a NaN as well
+}
+
+bool CompactLatticeIsChosen(const TRunParameters& parameters) {
+    if (!CompactLatticeFits(parameters)) {
+        return false;
+    }
+    const int n = parameters.Size;
+    // Each branch makes about half the steps, and two more.
+    const auto branchSweeps = static_cast<std::size_t>(std::max(0, parameters.Steps) / 2 + 2);
+    if (!EventEngineIsCheaper(n, branchSweeps, branchSweeps)) {
+        return true;
+    }
+    const long double windowBytes =
+        (SiteMapsPerState + 1) * sizeof(double) * static_cast<long double>(n) * n;
+    const long double physical = static_cast<long double>(sysconf(_SC_PHYS_PAGES)) *
+                                 static_cast<long double>(sysconf(_SC_PAGESIZE));
+    return windowBytes > physical / 2;
 }
 
 TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::uint32_t seed,
