@@ -105,6 +105,13 @@ class TFullRecordingWindow : public TRecordingWindow {
 public:
     std::vector<std::string> Values;
     long FailAtProgress = -1;
+    bool LogSweepCells = true;  // cell paints of the spin panels in the log
+
+    void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) override {
+        const bool spins = panel == TMapPanel::HMin || panel == TMapPanel::HMax;
+        LogCells = !spins || LogSweepCells;
+        TRecordingWindow::PaintCell(panel, i, j, colour);
+    }
 
     void WriteResult(TReadoutBox box, long double value) override {
         Values.push_back(Name(box) + " " + Bits(value));
@@ -147,8 +154,9 @@ private:
     }
 };
 
-void Prepare(TFullRecordingWindow& window, const TCompactCase& c) {
+void Prepare(TFullRecordingWindow& window, const TCompactCase& c, bool logSweepCells) {
     window.LogCells = true;
+    window.LogSweepCells = logSweepCells;
     window.FailAtProgress = c.FailAtProgress;
     for (int k = 0; k < ParameterCount; ++k) {
         window.SetText(ParameterOptions[k].Box, c.Texts[k]);
@@ -176,8 +184,10 @@ void ExpectSameMaps(const TWholeMaps& compact, const TWholeMaps& window) {
 
 }  // namespace
 
-// Every call of the three commands, cell paints included, against the window's lattice
-// swept by the visiting engine, the reference.
+// Every call of the three commands against the window's lattice swept by the visiting
+// engine, the reference: with cell paints for the compact visiting sweep, and for the
+// event-driven one, which paints the corner after each step, without them but with the
+// cells they leave.
 TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
     const int cases = CaseCount(400, 60);
     int compared = 0;
@@ -191,7 +201,7 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
         const int capacity = CapacityForLattice(parameters.Size);
 
         TFullRecordingWindow window;
-        Prepare(window, c);
+        Prepare(window, c, true);
         TLatticeState state(capacity);
         TUniformGenerator generator;
         const std::string windowError = ErrorOf([&] {
@@ -199,23 +209,32 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
             RunQrfCommand(state, window, generator);
             RunHysteresisCommandWith(TEngineChoice::Visiting, state, window);
         });
+        std::vector<std::string> callsButCells;
+        for (const std::string& call : window.Log) {
+            if (call.rfind("PaintCell HM", 0) != 0) {  // the spin panels' cells
+                callsButCells.push_back(call);
+            }
+        }
 
-        TFullRecordingWindow compactWindow;
-        Prepare(compactWindow, c);
-        TCompactLattice lattice;
-        TUniformGenerator compactGenerator;
-        const std::string compactError = ErrorOf([&] {
-            RunCompactLeeCommand(lattice, compactWindow, compactGenerator, c.Seed, capacity);
-            RunCompactQrfCommand(lattice, compactWindow, compactGenerator);
-            RunCompactHysteresisCommand(lattice, compactWindow, capacity);
-        });
+        for (const TEngineChoice engine : {TEngineChoice::Visiting, TEngineChoice::EventDriven}) {
+            const bool visiting = engine == TEngineChoice::Visiting;
+            TFullRecordingWindow compactWindow;
+            Prepare(compactWindow, c, visiting);
+            TCompactLattice lattice;
+            TUniformGenerator compactGenerator;
+            const std::string compactError = ErrorOf([&] {
+                RunCompactLeeCommand(lattice, compactWindow, compactGenerator, c.Seed, capacity);
+                RunCompactQrfCommand(lattice, compactWindow, compactGenerator);
+                RunCompactHysteresisCommand(lattice, compactWindow, capacity, engine);
+            });
 
-        SCOPED_TRACE(c.Describe());
-        ASSERT_EQ(compactError, windowError);
-        ASSERT_EQ(compactWindow.Log, window.Log);
-        ASSERT_EQ(compactWindow.Values, window.Values);
-        EXPECT_EQ(compactWindow.ProgressValues, window.ProgressValues);
-        EXPECT_EQ(compactWindow.Cells, window.Cells);
+            SCOPED_TRACE(c.Describe() + (visiting ? ", visiting" : ", event-driven"));
+            ASSERT_EQ(compactError, windowError);
+            ASSERT_EQ(compactWindow.Log, visiting ? window.Log : callsButCells);
+            ASSERT_EQ(compactWindow.Values, window.Values);
+            EXPECT_EQ(compactWindow.ProgressValues, window.ProgressValues);
+            EXPECT_EQ(compactWindow.Cells, window.Cells);
+        }
     }
     // The table must reach the compact lattice for most of its cases.
     EXPECT_GT(compared, cases / 2);

@@ -112,10 +112,11 @@ void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
     }
 }
 
-void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity) {
+void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
+                                 TEngineChoice choice) {
     const TSweepInputs in = ReadSweepInputs(window, capacity, lattice.AppliedField);
     if (in.N != lattice.Size()) {
         throw std::logic_error("the compact lattice was prepared at another size");
     }
-    RunCompactSweeps(lattice, window, in);
+    RunCompactSweeps(lattice, window, in, choice);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "compactlattice.h"
+#include "hysteresisengines.h"
 #include "uniformgenerator.h"
 #include "windowport.h"
 
@@ -18,4 +19,6 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
                           TUniformGenerator& generator, std::uint32_t clockSeed, int capacity);
 void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
                           TUniformGenerator& generator);
-void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity);
+// Sweeps with the engine `choice` asks for, by cost unless told (compactsweep.h).
+void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
+                                 TEngineChoice choice = TEngineChoice::ByCost);

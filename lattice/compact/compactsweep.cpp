@@ -2,8 +2,13 @@
 #include "compactsweep.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
+#include "branchfields.h"
 #include "checkedarith.h"
+#include "compacteventsweep.h"
+#include "enginechoice.h"
 
 namespace {
 
@@ -128,8 +133,30 @@ struct TCompactSweeper {
 
 }  // namespace
 
-void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in) {
+void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
+                      TEngineChoice choice) {
     TCompactInitialRule rule;
+    if (choice != TEngineChoice::Visiting) {
+        // The event-driven sweep needs the fields of both branches; what it cannot hold,
+        // the visiting sweep sweeps.
+        std::optional<TBranchFields> fields;
+        std::optional<TCompactEventSweeper> sweeper;
+        try {
+            fields = ComputeBranchFields(in);
+            const bool wanted =
+                choice == TEngineChoice::EventDriven ||
+                EventEngineIsCheaper(in.N, fields->Descending.size(), fields->Ascending.size());
+            if (wanted && fields->Complete) {
+                sweeper.emplace(lattice, window, *fields, in.FieldStep);
+            }
+        } catch (const std::bad_alloc&) {
+            sweeper.reset();
+        }
+        if (sweeper) {
+            RunSweepSequence(lattice, window, in, rule, *sweeper);
+            return;
+        }
+    }
     TCompactSweeper sweeper{lattice, window};
     RunSweepSequence(lattice, window, in, rule, sweeper);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "compactlattice.h"
+#include "hysteresisengines.h"
 #include "sweepsequence.h"
 #include "windowport.h"
 
@@ -12,7 +13,10 @@
 // engine's, in its order, with its arithmetic: the flip decision from the signs of the
 // two latest local fields, the exchange field by the rule (looked up), and the local
 // field added and rounded as the window adds and rounds it; only its sign is kept.
-void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in);
+// With many field steps the event-driven sweep (compacteventsweep.h) runs instead,
+// chosen by cost as the window's engines are, or as `choice` asks.
+void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
+                      TEngineChoice choice = TEngineChoice::ByCost);
 
 // The sequence's lattice-dependent steps for the compact lattice (found by argument
 // lookup from RunSweepSequence).

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "compacteventsweep.h"
+
+#include <algorithm>
+
+#include "sitereaders.h"
+
+namespace {
+
+using namespace compact_site;
+
+std::size_t SiteCount(int n) {
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+}
+
+long SpinSumOf(const TCompactLattice& lattice) {
+    long sum = 0;
+    const std::size_t sites = SiteCount(lattice.Size());
+    for (std::size_t k = 0; k < sites; ++k) {
+        sum += (lattice.Sites()[k].Flags & SpinDown) != 0 ? -1 : 1;
+    }
+    return sum;
+}
+
+}  // namespace
+
+TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort& window,
+                                           const TBranchFields& fields, double fieldStep)
+    : Lattice(lattice),
+      Window(window),
+      N(lattice.Size()),
+      Fields(fields),
+      FieldStep(fieldStep),
+      Schedule(SiteCount(N)),
+      Current(SiteCount(N)),
+      Next(SiteCount(N)),
+      Search(TSweepBranch::Descending, fields.Descending, fieldStep),
+      SpinSum(SpinSumOf(lattice)) {}
+
+double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
+    if (!Swept || branch != Branch) {
+        Branch = branch;
+        Step = 0;
+        Search = TThresholdSearch(branch, Fields.Of(branch), FieldStep);
+        FullSweep(h);
+        Swept = true;
+    } else {
+        ++Step;
+        EventSweep(h);
+    }
+    PaintCorner();
+    return static_cast<double>(SpinSum);
+}
+
+// One site's visit: the flip decision, the exchange field from the current spins, the
+// sign of the new local field, and the step at which the site is due next.
+template <bool FullSweep>
+inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double h) {
+    TCompactSite& site = Lattice.Sites()[rank];
+    std::uint8_t flags = site.Flags;
+    const TFieldSign localSign = LocalSign(flags);
+    if (FlipsAt(Branch, PrevSign(flags), localSign)) {
+        flags ^= SpinDown;
+        site.Flags = flags;  // a copy site may read its own spin
+        SpinSum += (flags & SpinDown) != 0 ? -2 : 2;
+        ScheduleReaders<FullSweep>(rank, i, j);
+    }
+    double field;
+    if (i > 1 && i < N && j > 1 && j < N) [[likely]] {
+        const TCompactSite* const at = &site;
+        const std::size_t stride = static_cast<std::size_t>(N);
+        field =
+            Lattice.Sums()
+                .Four[TermCode(at[-1].Flags) | TermCode(at[1].Flags) << 2 |
+                      TermCode((at - stride)->Flags) << 4 | TermCode((at + stride)->Flags) << 6];
+    } else {
+        field = Lattice.ExchangeFieldAt(i, j);
+    }
+    const TCrossing crossing = CrossingOf(static_cast<long double>(field) + site.RandomField);
+    const TFieldSign newLocal = crossing.SignAt(h);
+    site.Flags = WithSigns(flags, localSign, newLocal);
+    std::uint32_t next = Settled(Branch, localSign, newLocal)
+                             ? Search.FirstChange(crossing, newLocal, Step)
+                             : Step + 1;
+    if (next == Step + 1) {
+        Next.Insert(rank);
+        next = TStepSchedule::Never;
+    } else if (next >= Search.Steps()) {
+        next = TStepSchedule::Never;
+    }
+    if constexpr (FullSweep) {
+        Schedule.Set(rank, next, 0);  // the tree is rebuilt after the sweep
+    } else {
+        Schedule.Reschedule(rank, next, 0);
+    }
+}
+
+// The sites that read a flipped spin: those after it in sweep order are visited in this
+// sweep (the full sweep comes to them anyway), those before it in the next.
+template <bool FullSweep>
+void TCompactEventSweeper::ScheduleReaders(std::uint32_t rank, int i, int j) {
+    ForEachReader(i, j, N, [&](int ri, int rj) {
+        const auto reader = static_cast<std::uint32_t>(Lattice.Index(ri, rj));
+        if (reader < rank) {
+            Next.Insert(reader);
+        } else if (!FullSweep && reader > rank) {
+            Current.Insert(reader);
+        }
+    });
+}
+
+void TCompactEventSweeper::FullSweep(double h) {
+    Current.Clear();
+    Next.Clear();
+    std::uint32_t rank = 0;
+    for (int i = 1; i <= N; ++i) {
+        for (int j = 1; j <= N; ++j, ++rank) {
+            Visit<true>(rank, i, j, h);
+        }
+    }
+    Schedule.RebuildTree();
+}
+
+void TCompactEventSweeper::EventSweep(double h) {
+    std::swap(Current, Next);
+    Schedule.ForEachDue(Step, [&](std::size_t rank) {
+        Schedule.Set(rank, TStepSchedule::Never, 0);
+        Current.Insert(static_cast<std::uint32_t>(rank));
+    });
+    const auto n = static_cast<std::uint32_t>(N);
+    Current.TakeEach([&](std::uint32_t rank) {
+        const std::uint32_t row = rank / n;
+        Visit<false>(rank, static_cast<int>(row) + 1, static_cast<int>(rank - row * n) + 1, h);
+    });
+}
+
+void TCompactEventSweeper::PaintCorner() {
+    const TMapPanel panel = Branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
+    const int corner = std::min(N, PaintedSites);
+    for (int i = 1; i <= corner; ++i) {
+        for (int j = 1; j <= corner; ++j) {
+            const bool down = (Lattice.Site(i, j).Flags & SpinDown) != 0;
+            Window.PaintCell(panel, i, j, down ? TCellColour::Yellow : TCellColour::Black);
+        }
+    }
+}
