@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "compactrealization.h"
-#include "compactsite.h"
 #include "latticestate.h"
 
 namespace {
@@ -25,12 +24,15 @@ std::uint64_t RealizationBytes(int n) {
 }
 
 std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps) {
-    if (!CompactLatticeIsChosen(parameters)) {
+    if (!CompactLatticeFits(parameters)) {
         return RealizationBytes(parameters.Size);
     }
     const auto n = static_cast<std::uint64_t>(parameters.Size);
     const std::uint64_t mapBytes = keepsMaps ? MapBytesPerSite + sizeof(double) : 0;
-    return n * n * (sizeof(TCompactSite) + mapBytes);
+    const auto fieldSteps = static_cast<std::uint64_t>(std::max(0, parameters.Steps)) + 4;
+    const std::uint64_t sweepBytes =
+        CompactEventSweepFits(parameters.Size) ? CompactEventSweepSiteBytes : 0;
+    return n * n * (CompactSiteBytes + sweepBytes + mapBytes) + fieldSteps * sizeof(double);
 }
 
 std::uint64_t LoopBytes(long long steps, long long realizations) {

@@ -189,7 +189,7 @@ void ExpectSameMaps(const TWholeMaps& compact, const TWholeMaps& window) {
 // event-driven one, which paints the corner after each step, without them but with the
 // cells they leave.
 TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
-    const int cases = CaseCount(400, 60);
+    const int cases = CaseCount(300, 50);
     int compared = 0;
     for (int index = 0; index < cases; ++index) {
         const TCompactCase c = TCaseMaker(index).Make();

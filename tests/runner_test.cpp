@@ -6,6 +6,7 @@
 
 #include "commandline.h"
 #include "commands.h"
+#include "compactrealization.h"
 #include "hysteresiscommand.h"
 #include "memoryestimate.h"
 #include "realization.h"
@@ -265,36 +266,36 @@ TEST(MemoryEstimate, FewerThreadsFirstThenRefusal) {
     EXPECT_LT(RealizationBytes(300), 64ull << 20);
 }
 
-// A realization's estimate follows the lattice it runs on: 16 bytes a site on the compact
-// lattice, plus 12 where it keeps its maps; the window's lattice where the compact one is
-// not chosen.
+// A realization's estimate follows the lattice it runs on: 21 bytes a site (16 where its
+// event-driven sweep does not fit) and 8 a field step on the compact lattice, 12 a site
+// more where it keeps its maps; the window's
+// lattice where the compact one cannot be sure of its results.
 TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
     const struct {
         const char* Size;
-        const char* Steps;
         const char* Enhancement;
-        std::uint64_t PerSiteWithoutMaps;
+        bool Compact;
     } cases[] = {
-        {"46340", "300", "10", 16},  // the window's lattice would not fit half the memory
-        {"500", "20", "10", 16},     // few steps: the compact lattice's visits are cheaper
-        {"500", "20", "1e300", 0},   // sums could overflow: the window's lattice
-        {"500", "3000", "10", 0},    // the event-driven engine is faster
+        {"46340", "10", true},
+        {"500", "10", true},
+        {"500", "1e300", false},  // sums could overflow
+        {"1", "10", false},       // reads sites outside the lattice
     };
     for (const auto& c : cases) {
         TRunParameters parameters = DefaultParameters();
         parameters.Texts[0] = c.Size;
-        parameters.Texts[6] = c.Steps;
         parameters.Texts[1] = c.Enhancement;
         ConvertAndCheck(parameters);
         const std::uint64_t sites = static_cast<std::uint64_t>(parameters.Size) * parameters.Size;
-        if (c.PerSiteWithoutMaps == 0) {
+        const std::uint64_t steps = (300 + 4) * 8;
+        if (!c.Compact) {
             EXPECT_EQ(RealizationBytes(parameters, true), RealizationBytes(parameters.Size))
                 << c.Size;
             continue;
         }
-        EXPECT_EQ(RealizationBytes(parameters, false), sites * c.PerSiteWithoutMaps) << c.Size;
-        EXPECT_EQ(RealizationBytes(parameters, true), sites * (c.PerSiteWithoutMaps + 12))
-            << c.Size;
+        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 21 : 16;
+        EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
+        EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
     }
 }
 

@@ -13,6 +13,10 @@ std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
 }
 
+TMapPanel PanelOf(TSweepBranch branch) {
+    return branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
+}
+
 long SpinSumOf(const TCompactLattice& lattice) {
     long sum = 0;
     const std::size_t sites = SiteCount(lattice.Size());
@@ -35,7 +39,16 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
       Current(SiteCount(N)),
       Next(SiteCount(N)),
       Search(TSweepBranch::Descending, fields.Descending, fieldStep),
-      SpinSum(SpinSumOf(lattice)) {}
+      CornerSpins(std::min(N, TChangePainter::Corner)),
+      Painter(CornerSpins, window, N),
+      SpinSum(SpinSumOf(lattice)) {
+    const int corner = CornerSpins.Capacity;
+    for (int i = 1; i <= corner; ++i) {
+        for (int j = 1; j <= corner; ++j) {
+            CornerSpins(i, j) = (lattice.Site(i, j).Flags & SpinDown) != 0 ? -1.0 : 1.0;
+        }
+    }
+}
 
 double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
     if (!Swept || branch != Branch) {
@@ -44,11 +57,12 @@ double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
         Search = TThresholdSearch(branch, Fields.Of(branch), FieldStep);
         FullSweep(h);
         Swept = true;
+        Painter.PaintAll(PanelOf(branch));
     } else {
         ++Step;
         EventSweep(h);
+        Painter.PaintChanges(PanelOf(branch));
     }
-    PaintCorner();
     return static_cast<double>(SpinSum);
 }
 
@@ -63,6 +77,7 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
         flags ^= SpinDown;
         site.Flags = flags;  // a copy site may read its own spin
         SpinSum += (flags & SpinDown) != 0 ? -2 : 2;
+        NoteFlip(i, j, (flags & SpinDown) != 0, FullSweep);
         ScheduleReaders<FullSweep>(rank, i, j);
     }
     double field;
@@ -134,13 +149,13 @@ void TCompactEventSweeper::EventSweep(double h) {
     });
 }
 
-void TCompactEventSweeper::PaintCorner() {
-    const TMapPanel panel = Branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
-    const int corner = std::min(N, PaintedSites);
-    for (int i = 1; i <= corner; ++i) {
-        for (int j = 1; j <= corner; ++j) {
-            const bool down = (Lattice.Site(i, j).Flags & SpinDown) != 0;
-            Window.PaintCell(panel, i, j, down ? TCellColour::Yellow : TCellColour::Black);
+// The corner's copy of the spins, and the painter's note of a change; the first sweep
+// of a branch paints the whole corner anyway.
+void TCompactEventSweeper::NoteFlip(int i, int j, bool down, bool fullSweep) {
+    if (i <= TChangePainter::Corner && j <= TChangePainter::Corner) {
+        CornerSpins(i, j) = down ? -1.0 : 1.0;
+        if (!fullSweep) {
+            Painter.NoteChange(i, j);
         }
     }
 }

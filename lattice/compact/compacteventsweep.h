@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "branchfields.h"
+#include "changepainter.h"
 #include "compactlattice.h"
 #include "rankset.h"
 #include "stepschedule.h"
@@ -26,10 +27,11 @@
 // sweep forms.
 //
 // It may only run where no local field can overflow (the compact lattice's condition),
-// so that the sign of the stored local field is the sign of the exact sum. After each
-// step the 70 x 70 corner is painted in sweep order, which leaves the cells as the
-// visiting sweep does. Memory beyond the lattice: about 4.6 bytes a site (the schedule
-// and its tree, two sets of due sites) and 8 bytes a field step.
+// so that the sign of the stored local field is the sign of the exact sum. The spin
+// panel is painted by change (TChangePainter, from a copy of the 70 x 70 corner's
+// spins), which leaves its pixels as the visiting sweep does after every step. Memory
+// beyond the lattice: about 4.6 bytes a site (the schedule and its tree, two sets of
+// due sites) and 8 bytes a field step.
 class TCompactEventSweeper {
 public:
     // May throw std::bad_alloc, before anything of the lattice has changed.
@@ -48,7 +50,7 @@ private:
     void Visit(std::uint32_t rank, int i, int j, double h);
     template <bool FullSweep>
     void ScheduleReaders(std::uint32_t rank, int i, int j);
-    void PaintCorner();
+    void NoteFlip(int i, int j, bool down, bool fullSweep);
 
     TCompactLattice& Lattice;
     TWindowPort& Window;
@@ -59,6 +61,8 @@ private:
     TRankSet Current;  // this step's visits still to come
     TRankSet Next;     // the next step's visits
     TThresholdSearch Search;
+    TSiteMap CornerSpins;
+    TChangePainter Painter;
     TSweepBranch Branch = TSweepBranch::Descending;
     std::uint32_t Step = 0;
     bool Swept = false;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "compactrealization.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -9,7 +8,6 @@
 
 #include "checkedarith.h"
 #include "compactcommands.h"
-#include "enginechoice.h"
 #include "latticestate.h"
 #include "uniformgenerator.h"
 
@@ -60,21 +58,11 @@ bool CompactLatticeFits(const TRunParameters& parameters) {
     return bound < SafeMagnitude;  // false for a NaN as well
 }
 
-bool CompactLatticeIsChosen(const TRunParameters& parameters) {
-    if (!CompactLatticeFits(parameters)) {
-        return false;
-    }
-    const int n = parameters.Size;
-    // Each branch makes about half the steps, and two more.
-    const auto branchSweeps = static_cast<std::size_t>(std::max(0, parameters.Steps) / 2 + 2);
-    if (!EventEngineIsCheaper(n, branchSweeps, branchSweeps)) {
-        return true;
-    }
-    const long double windowBytes =
-        (SiteMapsPerState + 1) * sizeof(double) * static_cast<long double>(n) * n;
+bool CompactEventSweepFits(int n) {
+    const long double sites = static_cast<long double>(n) * n;
     const long double physical = static_cast<long double>(sysconf(_SC_PHYS_PAGES)) *
                                  static_cast<long double>(sysconf(_SC_PAGESIZE));
-    return windowBytes > physical / 2;
+    return sites * (CompactSiteBytes + CompactEventSweepSiteBytes) <= physical * 0.9L;
 }
 
 TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::uint32_t seed,
@@ -87,6 +75,8 @@ TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::
     lattice.ReportsSpins = keepMaps;
     RunCompactLeeCommand(lattice, port, generator, seed, capacity);
     RunCompactQrfCommand(lattice, port, generator);
-    RunCompactHysteresisCommand(lattice, port, capacity);
+    RunCompactHysteresisCommand(
+        lattice, port, capacity,
+        CompactEventSweepFits(parameters.Size) ? TEngineChoice::ByCost : TEngineChoice::Visiting);
     return port.TakeResult();
 }

@@ -13,14 +13,16 @@
 // constants, random fields and applied fields keeps every sum and local field far inside
 // the double range, so no floating-point error can arise in the lattice's arithmetic.
 // Elsewhere the window's lattice runs the realization and raises what it raises.
+// Where both can run it, the compact lattice is the faster at every size and number of
+// field steps measured (bench/compact_bench.cpp), so it is used wherever it fits.
 bool CompactLatticeFits(const TRunParameters& parameters);
 
-// Whether the compact lattice should run a realization that it can run exactly: where the
-// window's lattice would sweep by visiting every site (few field steps), the compact
-// lattice's visits are cheaper (bench/compact_bench.cpp); where the event-driven engine
-// would sweep, that engine is faster, unless the window's lattice does not fit the
-// physical memory. Both give the same results, so this decides only the time and memory.
-bool CompactLatticeIsChosen(const TRunParameters& parameters);
+// The compact lattice's event-driven sweep keeps about 5 bytes a site beside the lattice's
+// 16. Where a lattice with them would not fit the physical memory, the visiting sweep,
+// which keeps nothing, sweeps instead: slower, but the lattice runs.
+inline constexpr std::uint64_t CompactSiteBytes = 16;
+inline constexpr std::uint64_t CompactEventSweepSiteBytes = 5;
+bool CompactEventSweepFits(int n);
 
 // One realization as RunRealization runs it, on the calling thread's compact lattice,
 // which keeps its pages from one realization to the next of the same size.

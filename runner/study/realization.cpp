@@ -20,7 +20,7 @@ TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::u
 
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
                                   bool keepMaps, const std::atomic<bool>* stopRequested) {
-    if (CompactLatticeIsChosen(parameters)) {
+    if (CompactLatticeFits(parameters)) {
         return RunCompactRealization(parameters, seed, keepMaps, stopRequested);
     }
     return RunWindowRealization(parameters, seed, keepMaps, stopRequested);

@@ -10,7 +10,7 @@
 // One realization: "Run LEE Constants" with the generator seeded with `seed`, then
 // "Run QRF Fields" and "Run", on a fresh lattice of the study's size. Throws the
 // command's CommandError, or TStopRequested when asked to stop. Runs on the compact
-// lattice where that gives the same results and is cheaper (compactrealization.h).
+// lattice where that gives the same results (compactrealization.h).
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
                                   bool keepMaps, const std::atomic<bool>* stopRequested);
 
