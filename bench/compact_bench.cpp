@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "compactcommands.h"
 #include "compactrealization.h"
 #include "realization.h"
 
@@ -47,6 +48,30 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_TEMPLATE(BM_Realization, false)->Apply(Sizes);
 BENCHMARK_TEMPLATE(BM_Realization, true)->Apply(Sizes);
+
+// "Run" alone on a prepared compact lattice, with each of its sweeps: where the event-driven
+// sweep overtakes the visiting one. The counter is the time per site and run.
+void BM_CompactRun(benchmark::State& bench) {
+    const int n = static_cast<int>(bench.range(0));
+    const TRunParameters parameters = Parameters(n, static_cast<int>(bench.range(1)));
+    const TEngineChoice engine =
+        bench.range(2) == 0 ? TEngineChoice::Visiting : TEngineChoice::EventDriven;
+    TCompactLattice lattice;
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, false, nullptr);
+    RunCompactLeeCommand(lattice, port, generator, 1, n);
+    RunCompactQrfCommand(lattice, port, generator);
+    for (auto _ : bench) {
+        RunCompactHysteresisCommand(lattice, port, n, engine);
+    }
+    bench.counters["s/site"] = benchmark::Counter(
+        static_cast<double>(n) * n,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CompactRun)
+    ->ArgNames({"N", "steps", "event"})
+    ->ArgsProduct({{20, 100, 300, 1000, 2000}, {10, 30, 60, 100, 300}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 
 #include "branchfields.h"
 #include "checkedarith.h"
+#include "compactenginechoice.h"
 #include "compacteventsweep.h"
-#include "enginechoice.h"
 
 namespace {
 
@@ -143,9 +143,9 @@ void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSwee
         std::optional<TCompactEventSweeper> sweeper;
         try {
             fields = ComputeBranchFields(in);
-            const bool wanted =
-                choice == TEngineChoice::EventDriven ||
-                EventEngineIsCheaper(in.N, fields->Descending.size(), fields->Ascending.size());
+            const bool wanted = choice == TEngineChoice::EventDriven ||
+                                CompactEventSweepIsCheaper(in.N, fields->Descending.size(),
+                                                           fields->Ascending.size());
             if (wanted && fields->Complete) {
                 sweeper.emplace(lattice, window, *fields, in.FieldStep);
             }

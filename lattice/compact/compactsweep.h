@@ -14,7 +14,7 @@
 // two latest local fields, the exchange field by the rule (looked up), and the local
 // field added and rounded as the window adds and rounds it; only its sign is kept.
 // With many field steps the event-driven sweep (compacteventsweep.h) runs instead,
-// chosen by cost as the window's engines are, or as `choice` asks.
+// chosen by cost (compactenginechoice.h), or as `choice` asks.
 void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
                       TEngineChoice choice = TEngineChoice::ByCost);
 
