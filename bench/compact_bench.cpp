@@ -73,6 +73,16 @@ BENCHMARK(BM_CompactRun)
     ->ArgsProduct({{20, 100, 300, 1000, 2000}, {10, 30, 60, 100, 300}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// A lattice far beyond the caches: timed once.
+BENCHMARK(BM_CompactRun)
+    ->Name("BM_CompactRunLarge")
+    ->ArgNames({"N", "steps", "event"})
+    ->Args({4000, 300, 0})
+    ->Args({4000, 300, 1})
+    ->Args({4000, 3000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
