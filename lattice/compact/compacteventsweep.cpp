@@ -138,10 +138,7 @@ void TCompactEventSweeper::FullSweep(double h) {
 
 void TCompactEventSweeper::EventSweep(double h) {
     std::swap(Current, Next);
-    Schedule.ForEachDue(Step, [&](std::size_t rank) {
-        Schedule.Set(rank, TStepSchedule::Never, 0);
-        Current.Insert(static_cast<std::uint32_t>(rank));
-    });
+    Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
     const auto n = static_cast<std::uint32_t>(N);
     Current.TakeEach([&](std::uint32_t rank) {
         const std::uint32_t row = rank / n;

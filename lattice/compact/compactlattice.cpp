@@ -13,12 +13,7 @@ void TCompactLattice::Resize(int n) {
 }
 
 void TCompactLattice::ClearScalars() {
-    for (double* scalar :
-         {&AppliedField, &MinMagnetization, &MaxMagnetization, &PrevMagnetizationDown,
-          &CoerciveFieldDown, &PrevMagnetizationUp, &CoerciveFieldUp}) {
-        *scalar = 0.0;
-    }
-    LatticeSize = EnhancedCount = UpSpinCount = DownSpinCount = 0;
+    static_cast<TRunScalars&>(*this) = TRunScalars();
 }
 
 void TCompactLattice::SetEnhancement(double enhancement) {

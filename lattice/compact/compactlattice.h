@@ -8,6 +8,7 @@
 #include "compactsite.h"
 #include "exchangesums.h"
 #include "pagearray.h"
+#include "runscalars.h"
 
 // The runner's lattice: 16 bytes a site instead of the window's seven maps of doubles.
 // It holds what the three commands leave for one another and what their results need,
@@ -16,7 +17,7 @@
 // from the neighbours' codes (exchangesums.h). Sites are stored row by row, (i, j) at
 // (i - 1) N + j - 1; a lattice can be sized again for the next realization and keeps its
 // pages when the size stays.
-class TCompactLattice {
+class TCompactLattice : public TRunScalars {
 public:
     // N x N sites, every spin +1, not enhanced, random field 0. N >= 2: a lattice of
     // size 1 reads sites outside itself, which this one does not hold.
@@ -39,18 +40,6 @@ public:
     // of the site it copies.
     double ExchangeFieldAt(int i, int j) const;
 
-    // The scalars the "Run" command keeps, as TLatticeState names them.
-    double AppliedField = 0.0;
-    double MinMagnetization = 0.0;
-    double MaxMagnetization = 0.0;
-    double PrevMagnetizationDown = 0.0;
-    double CoerciveFieldDown = 0.0;
-    double PrevMagnetizationUp = 0.0;
-    double CoerciveFieldUp = 0.0;
-    std::int32_t LatticeSize = 0;
-    std::int32_t EnhancedCount = 0;
-    std::int32_t UpSpinCount = 0;
-    std::int32_t DownSpinCount = 0;
     // Whether the branch ends hand the spins to the window port (which takes a map of
     // doubles, 8 bytes a site while it is handed over).
     bool ReportsSpins = true;

@@ -216,10 +216,7 @@ void TEventSweeper::EventSweep(double h) {
     ClearChangedMarks();
     std::swap(Current, Next);
     // The sites whose sign changes at this step join those the sweep before scheduled.
-    Schedule.ForEachDue(Step, [&](std::size_t rank) {
-        Schedule.Set(rank, TStepSchedule::Never, Schedule.Payload(rank));
-        Current.Insert(static_cast<std::uint32_t>(rank));
-    });
+    Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
     // A visit adds the sites after it that read a flipped spin.
     Current.TakeEach([&](std::uint32_t rank) {
         const std::uint32_t row = RowOf(rank);
