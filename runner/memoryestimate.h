@@ -10,7 +10,7 @@
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
 // The same for a realization of these parameters, on the lattice it will run on: the
-// compact lattice, where it runs, holds 16 bytes a site and its event-driven sweep 5
+// compact lattice, where it runs, holds 9 bytes a site and its event-driven sweep 5
 // where that fits (compactrealization.h), plus 8 bytes a field step; the realization
 // that keeps its maps adds them and the spins a branch end hands over (12 a site).
 std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps);

@@ -266,7 +266,7 @@ TEST(MemoryEstimate, FewerThreadsFirstThenRefusal) {
     EXPECT_LT(RealizationBytes(300), 64ull << 20);
 }
 
-// A realization's estimate follows the lattice it runs on: 21 bytes a site (16 where its
+// A realization's estimate follows the lattice it runs on: 14 bytes a site (9 where its
 // event-driven sweep does not fit) and 8 a field step on the compact lattice, 12 a site
 // more where it keeps its maps; the window's
 // lattice where the compact one cannot be sure of its results.
@@ -293,7 +293,7 @@ TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
                 << c.Size;
             continue;
         }
-        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 21 : 16;
+        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 14 : 9;
         EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
         EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
     }

@@ -65,13 +65,12 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             const TSite source = CopySource(i, j, n);
-            TCompactSite& site = lattice.Site(i, j);
             const bool enhanced = source == TSite{i, j}
                                       ? generator.NextUniform() < dilution
-                                      : (lattice.Site(source.I, source.J).Flags & Enhanced) != 0;
+                                      : (lattice.FlagsOf(source.I, source.J) & Enhanced) != 0;
             if (enhanced) {
                 enhancement.Read(window);
-                site.Flags |= Enhanced;
+                lattice.FlagsOf(i, j) |= Enhanced;
                 ++lattice.EnhancedCount;
             }
             Colour(window, TMapPanel::Lee, i, j, n,
@@ -101,12 +100,12 @@ void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             const TSite source = CopySource(i, j, n);
-            double& field = lattice.Site(i, j).RandomField;
+            double& field = lattice.RandomFieldOf(i, j);
             if (source == TSite{i, j}) {
                 const long double standardDeviation = window.ReadReal(TEditBox::Edit2);
                 field = StoreDouble(NormalDeviate(generator, 0.0L, standardDeviation));
             } else {
-                field = lattice.Site(source.I, source.J).RandomField;
+                field = lattice.RandomFieldOf(source.I, source.J);
             }
         }
     }

@@ -21,7 +21,7 @@ long SpinSumOf(const TCompactLattice& lattice) {
     long sum = 0;
     const std::size_t sites = SiteCount(lattice.Size());
     for (std::size_t k = 0; k < sites; ++k) {
-        sum += (lattice.Sites()[k].Flags & SpinDown) != 0 ? -1 : 1;
+        sum += (lattice.Flags()[k] & SpinDown) != 0 ? -1 : 1;
     }
     return sum;
 }
@@ -45,7 +45,7 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
     const int corner = CornerSpins.Capacity;
     for (int i = 1; i <= corner; ++i) {
         for (int j = 1; j <= corner; ++j) {
-            CornerSpins(i, j) = (lattice.Site(i, j).Flags & SpinDown) != 0 ? -1.0 : 1.0;
+            CornerSpins(i, j) = (lattice.FlagsOf(i, j) & SpinDown) != 0 ? -1.0 : 1.0;
         }
     }
 }
@@ -70,30 +70,29 @@ double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
 // sign of the new local field, and the step at which the site is due next.
 template <bool FullSweep>
 inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double h) {
-    TCompactSite& site = Lattice.Sites()[rank];
-    std::uint8_t flags = site.Flags;
+    std::uint8_t* const site = Lattice.Flags() + rank;
+    std::uint8_t flags = *site;
     const TFieldSign localSign = LocalSign(flags);
     if (FlipsAt(Branch, PrevSign(flags), localSign)) {
         flags ^= SpinDown;
-        site.Flags = flags;  // a copy site may read its own spin
+        *site = flags;  // a copy site may read its own spin
         SpinSum += (flags & SpinDown) != 0 ? -2 : 2;
         NoteFlip(i, j, (flags & SpinDown) != 0, FullSweep);
         ScheduleReaders<FullSweep>(rank, i, j);
     }
     double field;
     if (i > 1 && i < N && j > 1 && j < N) [[likely]] {
-        const TCompactSite* const at = &site;
         const std::size_t stride = static_cast<std::size_t>(N);
         field =
-            Lattice.Sums()
-                .Four[TermCode(at[-1].Flags) | TermCode(at[1].Flags) << 2 |
-                      TermCode((at - stride)->Flags) << 4 | TermCode((at + stride)->Flags) << 6];
+            Lattice.Sums().Four[TermCode(site[-1]) | TermCode(site[1]) << 2 |
+                                TermCode(*(site - stride)) << 4 | TermCode(*(site + stride)) << 6];
     } else {
         field = Lattice.ExchangeFieldAt(i, j);
     }
-    const TCrossing crossing = CrossingOf(static_cast<long double>(field) + site.RandomField);
+    const TCrossing crossing =
+        CrossingOf(static_cast<long double>(field) + Lattice.RandomFields()[rank]);
     const TFieldSign newLocal = crossing.SignAt(h);
-    site.Flags = WithSigns(flags, localSign, newLocal);
+    *site = WithSigns(flags, localSign, newLocal);
     std::uint32_t next = Settled(Branch, localSign, newLocal)
                              ? Search.FirstChange(crossing, newLocal, Step)
                              : Step + 1;

@@ -8,7 +8,8 @@ void TCompactLattice::Resize(int n) {
         throw std::logic_error("the compact lattice holds sizes from 2");
     }
     const std::size_t sites = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-    Pages.ResizeZeroed(sites * sizeof(TCompactSite));
+    FlagPages.ResizeZeroed(sites * sizeof(std::uint8_t));
+    FieldPages.ResizeZeroed(sites * sizeof(double));
     N = n;
 }
 

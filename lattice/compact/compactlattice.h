@@ -10,7 +10,7 @@
 #include "pagearray.h"
 #include "runscalars.h"
 
-// The runner's lattice: 16 bytes a site instead of the window's seven maps of doubles.
+// The runner's lattice: 9 bytes a site instead of the window's seven maps of doubles.
 // It holds what the three commands leave for one another and what their results need,
 // for a lattice whose exchange constants are 1 or one enhancement constant K and whose
 // spins are +1 or -1 (what the exchange command leaves). The exchange field is looked up
@@ -28,8 +28,11 @@ public:
     void SetEnhancement(double enhancement);
 
     int Size() const { return N; }
-    TCompactSite* Sites() const { return static_cast<TCompactSite*>(Pages.Data()); }
-    TCompactSite& Site(int i, int j) const { return Sites()[Index(i, j)]; }
+    // Each site's flags (compactsite.h) and random field, by index.
+    std::uint8_t* Flags() const { return static_cast<std::uint8_t*>(FlagPages.Data()); }
+    double* RandomFields() const { return static_cast<double*>(FieldPages.Data()); }
+    std::uint8_t& FlagsOf(int i, int j) const { return Flags()[Index(i, j)]; }
+    double& RandomFieldOf(int i, int j) const { return RandomFields()[Index(i, j)]; }
     std::size_t Index(int i, int j) const {
         return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(N) +
                static_cast<std::size_t>(j - 1);
@@ -45,9 +48,10 @@ public:
     bool ReportsSpins = true;
 
 private:
-    unsigned Code(int i, int j) const { return compact_site::TermCode(Site(i, j).Flags); }
+    unsigned Code(int i, int j) const { return compact_site::TermCode(FlagsOf(i, j)); }
 
     int N = 0;
-    TPageArray Pages;
+    TPageArray FlagPages;
+    TPageArray FieldPages;
     TExchangeSums ExchangeSums;
 };

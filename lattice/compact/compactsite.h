@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fieldsign.h"
 
-// One site of the runner's compact lattice. A visit needs the site's random field, its
-// spin, whether it is enhanced (its exchange constant is then the enhancement constant,
-// otherwise 1) and the signs of its last two local fields; the exchange field follows
-// from the neighbours' spins and constants (exchangesums.h). The values of the local
-// and exchange fields themselves are read by no result of the runner.
-struct TCompactSite {
-    double RandomField = 0.0;
-    std::uint8_t Flags = 0;
-};
-static_assert(sizeof(TCompactSite) <= 16, "a site must fit 16 bytes");
-
+// A site of the runner's compact lattice. A visit needs the site's random field (a
+// double), its spin, whether it is enhanced (its exchange constant is then the
+// enhancement constant, otherwise 1) and the signs of its last two local fields, which
+// one byte of flags holds; the exchange field follows from the neighbours' spins and
+// constants (exchangesums.h). The values of the local and exchange fields themselves
+// are read by no result of the runner.
 namespace compact_site {
+
+// The bytes a site takes: its random field and its flags, kept in two arrays so that the
+// neighbours' flags a visit reads lie close together.
+inline constexpr std::size_t SiteBytes = sizeof(double) + sizeof(std::uint8_t);
 
 inline constexpr std::uint8_t SpinDown = 1u << 0;  // spin -1; +1 otherwise
 inline constexpr std::uint8_t Enhanced = 1u << 1;  // exchange constant K; 1 otherwise

@@ -29,7 +29,12 @@ template <bool Descending>
 class TRowSweep {
 public:
     TRowSweep(TCompactLattice& lattice, TWindowPort& window, double h)
-        : Lattice(lattice), Window(window), N(lattice.Size()), H(h), Sites(lattice.Sites()) {}
+        : Lattice(lattice),
+          Window(window),
+          N(lattice.Size()),
+          H(h),
+          Flags(lattice.Flags()),
+          Random(lattice.RandomFields()) {}
 
     // Sweeps every site in sweep order; returns the spin sum after the sweep.
     long Run() {
@@ -42,10 +47,10 @@ public:
                 continue;
             }
             VisitBoundary(i, 1, painted);
-            TCompactSite* const row = Sites + Lattice.Index(i, 1);
+            const std::size_t row = Lattice.Index(i, 1);
             const int lastPainted = std::min(N - 1, painted);
-            VisitInterior<true>(row, i, 2, lastPainted);
-            VisitInterior<false>(row, i, std::max(2, lastPainted + 1), N - 1);
+            VisitInterior<true>(Flags + row, Random + row, i, 2, lastPainted);
+            VisitInterior<false>(Flags + row, Random + row, i, std::max(2, lastPainted + 1), N - 1);
             VisitBoundary(i, N, painted);
         }
         return SpinSum;
@@ -62,19 +67,16 @@ private:
         return flags;
     }
 
-    void Finish(TCompactSite& site, std::uint8_t flags, double exchangeField) {
-        const TFieldSign local = LocalFieldSign(exchangeField, site.RandomField, H);
-        site.Flags = WithSigns(flags, LocalSign(flags), local);
-        SpinSum += (flags & SpinDown) != 0 ? -1 : 1;
-    }
-
     void VisitBoundary(int i, int j, int painted) {
-        TCompactSite& site = Lattice.Site(i, j);
+        const std::size_t k = Lattice.Index(i, j);
         // The new spin is stored before the field is looked up: a copy site can read it.
-        site.Flags = Decide(site.Flags);
-        Finish(site, site.Flags, Lattice.ExchangeFieldAt(i, j));
+        const std::uint8_t flags = Decide(Flags[k]);
+        Flags[k] = flags;
+        const TFieldSign local = LocalFieldSign(Lattice.ExchangeFieldAt(i, j), Random[k], H);
+        Flags[k] = WithSigns(flags, LocalSign(flags), local);
+        SpinSum += (flags & SpinDown) != 0 ? -1 : 1;
         if (j <= painted) {
-            Paint(Window, Panel, i, j, site.Flags);
+            Paint(Window, Panel, i, j, flags);
         }
     }
 
@@ -82,7 +84,7 @@ private:
     // the sites is held in locals: a store of a site's one-byte flags may alias anything,
     // and would make the compiler load members again at every site.
     template <bool Painted>
-    void VisitInterior(TCompactSite* row, int i, int first, int last) {
+    void VisitInterior(std::uint8_t* row, const double* random, int i, int first, int last) {
         const std::size_t stride = static_cast<std::size_t>(N);
         const double* const sums = Lattice.Sums().Four.data();
         const double h = H;
@@ -90,16 +92,16 @@ private:
         long spinSum = 0;
         // The previous site's term, kept from its visit: read back from its flags, it
         // would wait for that visit's local field to be stored.
-        unsigned previousTerm = first <= last ? TermCode(row[first - 2].Flags) : 0;
+        unsigned previousTerm = first <= last ? TermCode(row[first - 2]) : 0;
         for (int j = first; j <= last; ++j) {
-            TCompactSite* const site = row + (j - 1);
-            const std::uint8_t flags = Decide(site->Flags);
-            const unsigned index = previousTerm | TermCode(site[1].Flags) << 2 |
-                                   TermCode((site - stride)->Flags) << 4 |
-                                   TermCode((site + stride)->Flags) << 6;
+            std::uint8_t* const site = row + (j - 1);
+            const std::uint8_t flags = Decide(*site);
+            const unsigned index = previousTerm | TermCode(site[1]) << 2 |
+                                   TermCode(*(site - stride)) << 4 |
+                                   TermCode(*(site + stride)) << 6;
             previousTerm = TermCode(flags);
-            const TFieldSign local = LocalFieldSign(sums[index], site->RandomField, h);
-            site->Flags = WithSigns(flags, LocalSign(flags), local);
+            const TFieldSign local = LocalFieldSign(sums[index], random[j - 1], h);
+            *site = WithSigns(flags, LocalSign(flags), local);
             spinSum += (flags & SpinDown) != 0 ? -1 : 1;
             if constexpr (Painted) {
                 Paint(window, Panel, i, j, flags);
@@ -113,7 +115,8 @@ private:
     TWindowPort& Window;
     const int N;
     const double H;
-    TCompactSite* const Sites;
+    std::uint8_t* const Flags;
+    const double* const Random;
     long SpinSum = 0;
 };
 
@@ -164,10 +167,10 @@ void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSwee
 void InitialPass(TCompactLattice& lattice, int n, TCompactInitialRule&) {
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            TCompactSite& site = lattice.Site(i, j);
-            const TFieldSign sign = LocalFieldSign(lattice.ExchangeFieldAt(i, j), site.RandomField,
-                                                   lattice.AppliedField);
-            site.Flags = WithSigns(site.Flags, sign, sign);
+            std::uint8_t& flags = lattice.FlagsOf(i, j);
+            const TFieldSign sign = LocalFieldSign(
+                lattice.ExchangeFieldAt(i, j), lattice.RandomFieldOf(i, j), lattice.AppliedField);
+            flags = WithSigns(flags, sign, sign);
         }
     }
 }
@@ -181,7 +184,7 @@ void ReportBranchEnd(const TCompactLattice& lattice, TWindowPort& window, TSweep
     TSiteMap spins(n);
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            spins(i, j) = (lattice.Site(i, j).Flags & SpinDown) != 0 ? -1.0 : 1.0;
+            spins(i, j) = (lattice.FlagsOf(i, j) & SpinDown) != 0 ? -1.0 : 1.0;
         }
     }
     window.BranchEnded(branch, spins, n);
@@ -189,19 +192,19 @@ void ReportBranchEnd(const TCompactLattice& lattice, TWindowPort& window, TSweep
 
 std::int32_t CountSpins(const TCompactLattice& lattice, int n, double value) {
     const std::uint8_t wanted = value == -1.0 ? SpinDown : 0;
-    const TCompactSite* const sites = lattice.Sites();
+    const std::uint8_t* const flags = lattice.Flags();
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     std::int32_t found = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        found += (sites[k].Flags & SpinDown) == wanted ? 1 : 0;
+        found += (flags[k] & SpinDown) == wanted ? 1 : 0;
     }
     return found;
 }
 
 void ResetSpins(TCompactLattice& lattice, int n) {
-    TCompactSite* const sites = lattice.Sites();
+    std::uint8_t* const flags = lattice.Flags();
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
     for (std::size_t k = 0; k < count; ++k) {
-        sites[k].Flags &= static_cast<std::uint8_t>(~SpinDown);
+        flags[k] &= static_cast<std::uint8_t>(~SpinDown);
     }
 }

@@ -4,10 +4,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "compactsite.h"
 #include "headlessport.h"
 #include "runparameters.h"
 
-// A realization on the compact lattice (16 bytes a site) instead of the window's maps.
+// A realization on the compact lattice (9 bytes a site) instead of the window's maps.
 // It gives the very results of the window's command code, and is used only where that
 // is sure: every box converts, the size is at least 2, and a bound on the exchange
 // constants, random fields and applied fields keeps every sum and local field far inside
@@ -18,9 +19,9 @@
 bool CompactLatticeFits(const TRunParameters& parameters);
 
 // The compact lattice's event-driven sweep keeps about 5 bytes a site beside the lattice's
-// 16. Where a lattice with them would not fit the physical memory, the visiting sweep,
+// 9. Where a lattice with them would not fit the physical memory, the visiting sweep,
 // which keeps nothing, sweeps instead: slower, but the lattice runs.
-inline constexpr std::uint64_t CompactSiteBytes = 16;
+inline constexpr std::uint64_t CompactSiteBytes = compact_site::SiteBytes;
 inline constexpr std::uint64_t CompactEventSweepSiteBytes = 5;
 bool CompactEventSweepFits(int n);
 
