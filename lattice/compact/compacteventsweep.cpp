@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "fullsweep.h"
+#include "nextvisit.h"
 #include "sitereaders.h"
 
 namespace {
@@ -93,15 +95,8 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
         CrossingOf(static_cast<long double>(field) + Lattice.RandomFields()[rank]);
     const TFieldSign newLocal = crossing.SignAt(h);
     *site = WithSigns(flags, localSign, newLocal);
-    std::uint32_t next = Settled(Branch, localSign, newLocal)
-                             ? Search.FirstChange(crossing, newLocal, Step)
-                             : Step + 1;
-    if (next == Step + 1) {
-        Next.Insert(rank);
-        next = TStepSchedule::Never;
-    } else if (next >= Search.Steps()) {
-        next = TStepSchedule::Never;
-    }
+    const std::uint32_t next =
+        NextVisitStep(Branch, localSign, crossing, newLocal, Search, Step, rank, Next);
     if constexpr (FullSweep) {
         Schedule.Set(rank, next, 0);  // the tree is rebuilt after the sweep
     } else {
@@ -124,15 +119,8 @@ void TCompactEventSweeper::ScheduleReaders(std::uint32_t rank, int i, int j) {
 }
 
 void TCompactEventSweeper::FullSweep(double h) {
-    Current.Clear();
-    Next.Clear();
-    std::uint32_t rank = 0;
-    for (int i = 1; i <= N; ++i) {
-        for (int j = 1; j <= N; ++j, ++rank) {
-            Visit<true>(rank, i, j, h);
-        }
-    }
-    Schedule.RebuildTree();
+    SweepEverySite(N, Current, Next, Schedule,
+                   [&](std::uint32_t rank, int i, int j) { Visit<true>(rank, i, j, h); });
 }
 
 void TCompactEventSweeper::EventSweep(double h) {
