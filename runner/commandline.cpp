@@ -15,28 +15,34 @@ const char* const Description =
     "(maps/*.png) and, for N <= 300, the window as it looks after realization 0 "
     "(window.png). Parameter values are read as the window reads its boxes, with \".\" as "
     "the decimal separator.\n\n"
-    "Scans: each parameter option also takes a list (--dilution 0,0.02,0.04) or a range "
-    "START:STOP:COUNT (--sd 0.5:3:6: COUNT values from START to STOP, both included, formed "
-    "in extended precision; --size and --steps ranges must give whole numbers). The runner "
-    "runs every combination of the lists, each with the R realizations of seeds S + r: the "
-    "same random numbers at every point (common random numbers), so the differences between "
-    "points are less noisy than their spread. With --out, DIR/point-000, point-001, ... hold "
-    "each point's files (points in the order of the options, the last one changing fastest) "
-    "and DIR/scan.csv has one row per point: its folder, the parameter values, then the mean, "
-    "standard error and count of every figure.\n\n"
-    "Resuming: with --out every finished realization is journaled in DIR/journal.bin as it "
-    "completes; a run stopped by Ctrl+C, a time limit or a crash continues with the same "
-    "command and --resume, and writes the same files as a run never stopped. The journal is "
-    "removed when the files are complete. Without --resume a folder with a journal is "
-    "refused.\n\n"
+    "Scans: each parameter option also takes a list (--dilution 0,0.02,0.04; \".\" is the "
+    "decimal separator) or a range START:STOP:COUNT (--sd 0.5:3:6: COUNT values from START to "
+    "STOP, both included: decimals of at most 18 digits as typed, so 0:0.18:10 gives 0.12, "
+    "other values formed in extended precision; --size and --steps ranges must give whole "
+    "numbers; at most 1000000 points). The runner runs every combination of the lists, each "
+    "with the R realizations of seeds S + r: the same random numbers at every point (common "
+    "random numbers), so the differences between points are less noisy than their spread. "
+    "With --out, DIR/point-000, point-001, ... hold each point's files (points in the order "
+    "of the options, the last one changing fastest) and DIR/scan.csv has one row per point: "
+    "its folder, the parameter values, the mean, standard error and count of every figure, "
+    "and its status (a failed point is marked, the others are still written).\n\n"
+    "Study folders: the --out folder belongs to one study and is locked while a run uses it. "
+    "Every finished realization is journaled in DIR/journal.bin, which stays as the study's "
+    "archive; the files are moved into place together when all are complete. Run again, the "
+    "same options print the summary without computing; more realizations extend the study, "
+    "computing only the new ones; other options or fewer realizations are refused (--force "
+    "replaces the old study's files). A run stopped by Ctrl+C, a time limit or a crash "
+    "continues with --resume and writes the same files as a run never stopped.\n\n"
     "MPI: started by mpirun or srun, the ranks share the realizations of the run, each on "
     "its --threads threads (default: the node's cores shared among its ranks); rank 0 alone "
     "writes files, the same bytes as one process.";
 
 const char* const Footer =
-    "Exit status: 0 done, 1 a realization failed (its number and seed are reported), 2 usage "
-    "or input error, 130 stopped by Ctrl+C (with --out, continue with --resume). No output file "
-    "is ever left half written.\n\n"
+    "Exit status: 0 done, 1 a realization failed (its point, number and seed are reported) or "
+    "an output could not be written, 2 usage or input error (the folder is another study's or "
+    "in use), 130 stopped by Ctrl+C or SIGTERM at any phase (with --out, continue with "
+    "--resume). No output file is ever left half written. Progress goes to stderr: a line "
+    "kept current on a terminal, a line a minute in a log (--quiet: none).\n\n"
     "Example: 64 realizations of a 100 x 100 lattice on every core:\n"
     "  exchange-bias-run --size 100 --realizations 64 --seed 1 --out study\n"
     "A scan of the dilution on 4 ranks (docs/cluster.md):\n"
@@ -52,6 +58,41 @@ std::optional<Integer> WholeNumber(const std::string& text, Integer minimum, Int
         return std::nullopt;
     }
     return value;
+}
+
+// Options that change how a run goes but never its results. Every other option joins the
+// study manifest by itself, with its text as given (or its default): a new option that
+// shapes results needs nothing more; one that does not goes into this group.
+const char* const RunningGroup = "Running (not part of the study)";
+
+// The seed and the realization count are kept apart in the manifest (see TStudyManifest).
+TStudyManifest ManifestOf(const CLI::App& app) {
+    TStudyManifest manifest;
+    for (const CLI::Option* option : app.get_options()) {
+        const std::string name = option->get_name();
+        if (option->get_group() == RunningGroup || name == "--help" || name == "--version" ||
+            name == "--seed" || name == "--realizations") {
+            continue;
+        }
+        std::string text;
+        for (const std::string& result : option->results()) {
+            text += (text.empty() ? "" : " ") + result;
+        }
+        manifest.emplace_back(name, option->count() > 0 ? text : option->get_default_str());
+    }
+    return manifest;
+}
+
+// CLI11 names an unexpected empty argument by nothing at all; this says where it stands.
+std::optional<std::string> EmptyArgument(int argc, const char* const* argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (argv[k][0] == '\0') {
+            return std::string("argument ") + std::to_string(k) + " is empty" +
+                   (k > 1 ? std::string(" (after '") + argv[k - 1] + "')" : std::string()) +
+                   ": remove it, or give the option it belongs to a value.";
+        }
+    }
+    return std::nullopt;
 }
 
 TCommandLineExit UsageError(const std::string& message) {
@@ -84,15 +125,28 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.add_option("--threads", threads,
                    "realizations run at once by this process (default: every core; under MPI the "
                    "node's cores shared among its ranks)")
-        ->type_name("T");
+        ->type_name("T")
+        ->group(RunningGroup);
     std::string out;
-    app.add_option("--out", out, "folder for the output files (created if missing)")
-        ->type_name("DIR");
+    app.add_option("--out", out,
+                   "folder of the study's files (created if missing); locked while the run lasts")
+        ->type_name("DIR")
+        ->group(RunningGroup);
     app.add_flag("--json", options.Json,
-                 "print the summary as JSON instead of a table (a scan: an array of points)");
+                 "print the summary as JSON instead of a table (a scan: an array of points)")
+        ->group(RunningGroup);
     app.add_flag("--resume", options.Resume,
                  "continue the run journaled in the --out folder (same options; the seed is "
-                 "taken from the journal when not given)");
+                 "taken from the journal when not given)")
+        ->group(RunningGroup);
+    app.add_flag("--quiet", options.Quiet,
+                 "no progress on stderr (otherwise a line kept current on a terminal, or a line "
+                 "a minute in a log)")
+        ->group(RunningGroup);
+    app.add_flag("--force", options.Force,
+                 "replace another study in the --out folder: its files (only those this program "
+                 "wrote) are removed first")
+        ->group(RunningGroup);
 
     try {
         app.parse(argc, argv);
@@ -101,7 +155,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     } catch (const CLI::CallForVersion& version) {
         return TCommandLineExit{0, std::string(version.what()) + "\n"};
     } catch (const CLI::ParseError& error) {
-        return UsageError(error.what());
+        return UsageError(EmptyArgument(argc, argv).value_or(error.what()));
     }
 
     if (!seed.empty()) {
@@ -113,7 +167,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     const std::optional<long long> count = WholeNumber<long long>(realizations, 1, 1LL << 40);
     if (!count) {
         return UsageError("--realizations: '" + realizations +
-                          "' is not a valid number of realizations: use 1 or more.");
+                          "' is not a valid number of realizations: use 1 to 1099511627776 "
+                          "(2^40).");
     }
     options.Realizations = *count;
     if (!threads.empty()) {
@@ -130,6 +185,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         }
         options.OutputFolder = out;
     }
+    options.Manifest = ManifestOf(app);
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
     }

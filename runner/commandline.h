@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "rundescription.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -16,6 +17,10 @@ struct TRunnerOptions {
     std::optional<std::string> OutputFolder;
     bool Json = false;
     bool Resume = false;  // continue the run journaled in the output folder
+    bool Force = false;   // replace another study in the output folder
+    bool Quiet = false;   // no progress on stderr
+    // Every option that shapes the results, with its text: what makes a study the same.
+    TStudyManifest Manifest;
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

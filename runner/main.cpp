@@ -2,43 +2,39 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "commandline.h"
 #include "jobrun.h"
-#include "memoryestimate.h"
+#include "memorycheck.h"
 #include "outputfiles.h"
 #include "progressline.h"
-#include "resumption.h"
 #include "runoutputs.h"
 #include "scanvalues.h"
+#include "studyfolder.h"
 #include "uniformgenerator.h"
 
 namespace {
 
 std::atomic<bool> StopRequested{false};
 
-void RequestStop(int) {
-    StopRequested = true;
+// Writes the text to stdout; a write error (a full disk, a closed pipe) is reported.
+bool PrintSummary(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    std::cerr << ProgramName << ": cannot write to standard output: " << std::strerror(errno)
+              << '\n';
+    return false;
 }
 
-// Creates the folder and proves that a file can be written there.
-std::optional<std::string> PrepareFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        return error.message();
-    }
-    try {
-        const std::filesystem::path probe = folder / ".exchange-bias-run-probe";
-        WriteFileAtomically(probe, "");
-        std::filesystem::remove(probe);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    }
-    return std::nullopt;
+void RequestStop(int) {
+    StopRequested = true;
 }
 
 // One process, or one rank of an MPI job; only rank 0 speaks and writes.
@@ -47,14 +43,11 @@ public:
     TRunner(const TRunnerOptions& options, TRankLink* link) : Options(options), Link(link) {}
 
     int Run() {
-        if (const int status = Agree(Prepare())) {
-            return status;
-        }
-        if (const int status = Agree(Memory())) {
-            return status;
-        }
-        if (const int status = Agree(IsRankZero() ? OpenFolder() : 0)) {
-            return status;
+        for (const auto phase : {&TRunner::Prepare, &TRunner::Memory, &TRunner::OpenFolder,
+                                 &TRunner::StopBeforeWork}) {
+            if (const int status = Agree((this->*phase)())) {
+                return status;
+            }
         }
         ShareStart();
         return Execute();
@@ -90,59 +83,45 @@ private:
         return 0;
     }
 
-    // Each rank checks its own node's memory, largest lattice of the scan first.
+    // Each rank checks its own node's memory, largest lattice of the scan first; a
+    // refusal is told by rank 0, or by the rank that met it when rank 0 did not.
     int Memory() {
+        std::string refusal = MemoryRefusal();
+        std::string rankZeroRefused = refusal.empty() ? "0" : "1";
+        if (Link != nullptr) {
+            Link->Broadcast(rankZeroRefused);
+        }
+        if (!refusal.empty() && (IsRankZero() || rankZeroRefused == "0")) {
+            const std::string rank =
+                IsRankZero() ? "" : "rank " + std::to_string(Link->Rank()) + ": ";
+            std::cerr << ProgramName << ": " << rank << refusal << '\n';
+        }
+        return refusal.empty() ? 0 : 2;
+    }
+
+    std::string MemoryRefusal() {
         const int ranksHere = Link != nullptr ? Link->RanksOnThisNode() : 1;
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         const int requested =
             Options.Threads > 0 ? Options.Threads : std::max(1, cores / ranksHere);
-        const TRunParameters* largest = &Job.Points[0];
-        for (const TRunParameters& point : Job.Points) {
-            largest = point.Size > largest->Size ? &point : largest;
-        }
-        // The loops of every realization are kept until the files are written.
-        std::uint64_t loops = 0;
-        for (const TRunParameters& point : Job.Points) {
-            loops += LoopBytes(point.Steps, Job.Realizations);
-        }
-        const std::uint64_t physical = PhysicalMemoryBytes();
-        if (loops >= physical / 10 * 9) {
-            std::cerr << ProgramName << ": --steps/--realizations: the loops of all realizations "
-                      << "need about " << (loops >> 20) << " MiB, more than this machine's "
-                      << (physical >> 20) << " MiB of physical memory allow.\n";
-            return 2;
-        }
-        const std::uint64_t bytes = RealizationBytes(*largest, Job.KeepMapsOfFirst);
-        Job.Threads =
-            ThreadsThatFit(static_cast<int>(std::min<long long>(requested, Job.UnitCount())), bytes,
-                           physical - loops);
-        if (Job.Threads > 0) {
-            return 0;
-        }
-        std::cerr << ProgramName << ": --size: a lattice of " << largest->Texts[0] << " x "
-                  << largest->Texts[0] << " sites needs about " << (bytes >> 20)
-                  << " MiB, more than this machine's " << (PhysicalMemoryBytes() >> 20)
-                  << " MiB of physical memory allow.\n";
-        return 2;
+        const TMemoryPlan plan =
+            PlanMemory(Job, requested, IsRankZero(), Options.OutputFolder.has_value());
+        Job.Threads = plan.Threads;
+        return plan.Refusal;
     }
 
     // Rank 0: the folder, and the journal to continue or start.
     int OpenFolder() {
         Done.clear();
-        if (!Options.OutputFolder) {
+        if (!IsRankZero() || !Options.OutputFolder) {
             return 0;
         }
-        const std::filesystem::path folder = *Options.OutputFolder;
-        if (const auto problem = PrepareFolder(folder)) {
-            return Fail(2, "--out: cannot write to '" + *Options.OutputFolder + "': " + *problem);
-        }
         try {
-            TResumption start = StartJournal(folder, Options, Job);
-            Journal.emplace(std::move(start.Journal));
-            Done = std::move(start.Done);
+            Folder.emplace(*Options.OutputFolder, Options, Job);
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
         }
+        Done = Folder->TakeFinished();
         return 0;
     }
 
@@ -170,75 +149,155 @@ private:
     }
 
     int Execute() {
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
-        TProgressLine progress(Job.UnitCount(), Job.UnitCount() - Remaining.size(), IsRankZero());
+        TProgressLine progress(Job.UnitCount(),
+                               Job.UnitCount() - static_cast<long long>(Remaining.size()),
+                               IsRankZero() && !Options.Quiet, FieldStepsToShow());
         const TJobContext context{
             Job,
-            Options.Parameters,
-            Journal ? &*Journal : nullptr,
+            Folder ? Folder->Journal() : nullptr,
             Link,
             &StopRequested,
             [&progress](long long present) { progress.Update(present); },
-            [this](const std::string& message) { Fail(1, message); },
         };
-        int status = 0;
+        TJobOutcome outcome;
         try {
-            status = RunJob(context, Remaining, Results);
+            outcome = RunJob(context, Remaining, Results, Failures);
         } catch (const std::exception& error) {  // the journal could not be written
-            progress.Finish();
+            progress.Finish(Job.UnitCount() - static_cast<long long>(Remaining.size()));
             Fail(1, error.what());
             if (Link != nullptr) {
+                Folder.reset();
                 Link->Abort(1);
             }
             return 1;
         }
-        progress.Finish();
-        if (status == 130) {
-            Fail(130, Journal ? "stopped; the finished realizations are kept for --resume."
-                              : "stopped; no files written.");
-            if (Link != nullptr) {
-                Link->Abort(130);
-            }
+        progress.Finish(
+            static_cast<long long>(std::count_if(Results.begin(), Results.end(),
+                                                 [](const auto& r) { return r.has_value(); }) +
+                                   Failures.size()));
+        if (!outcome.SilentRanks.empty()) {
+            Fail(130, SilentRanksMessage(outcome.SilentRanks));
+            Folder.reset();  // the lock goes before MPI ends the job
+            Link->Abort(130);
         }
-        if (status != 0) {
-            return status;
+        int status = outcome.Status;
+        if (status == 0 && IsRankZero()) {
+            status = Finish();
+        } else if (status == 130) {
+            Fail(130, StoppedMessage());
         }
-        const int finished = IsRankZero() ? Finish() : 0;
-        if (Link != nullptr) {
-            Link->EndTogether();
-        }
-        return finished;
+        return Link != nullptr ? Link->EndTogether(status) : status;
     }
 
-    int Finish() {
-        std::vector<TRealizationResult> results;
-        results.reserve(Results.size());
-        for (std::optional<TRealizationResult>& result : Results) {
-            results.push_back(std::move(*result));
+    // The field steps of one realization, when lattices are large enough for a single
+    // realization to outlast a progress line; 0 otherwise.
+    long long FieldStepsToShow() const {
+        long long steps = 0;
+        bool large = false;
+        for (const TRunParameters& point : Job.Points) {
+            steps = std::max<long long>(steps, point.Steps + 2);
+            large = large || point.Size >= 1000;
         }
-        if (Options.OutputFolder) {
+        return large ? steps : 0;
+    }
+
+    std::string StoppedMessage() const {
+        return Folder ? "stopped; the finished realizations are kept for --resume."
+                      : "stopped; no files written.";
+    }
+
+    static std::string SilentRanksMessage(const std::vector<int>& silent) {
+        std::string ranks;
+        for (const int rank : silent) {
+            ranks += (ranks.empty() ? "" : ", ") + std::to_string(rank);
+        }
+        return std::string(silent.size() == 1 ? "rank " : "ranks ") + ranks +
+               " did not answer the stop (ended by a crash or a kill?); the finished "
+               "realizations are kept for --resume.";
+    }
+
+    // A stop asked before the units run: every rank agrees on it.
+    int StopBeforeWork() {
+        if (Agree(StopRequested ? 130 : 0) == 0) {
+            return 0;
+        }
+        return Fail(130, "stopped before any realization ran.");
+    }
+
+    // Each failed point once, named by its first failed unit and that unit's seed.
+    TPointFailures FailedPoints() {
+        TPointFailures failed(Job.Points.size());
+        for (const TUnitFailure& failure : Failures) {
+            std::string& message = failed[Job.PointOf(failure.Unit)];
+            if (message.empty()) {
+                message = UnitName(Job, Options.Parameters, failure.Unit) + ": " + failure.Message;
+                Fail(1, message);
+            }
+        }
+        return failed;
+    }
+
+    // The points that did not fail are written and summarized; a failed point's finished
+    // realizations stay in the journal.
+    int Finish() {
+        const TPointFailures failed = FailedPoints();
+        std::vector<TRealizationResult> results(Results.size());
+        std::vector<const TRealizationResult*> kept(Results.size(), nullptr);
+        for (std::size_t unit = 0; unit < Results.size(); ++unit) {
+            if (Results[unit]) {
+                results[unit] = std::move(*Results[unit]);
+                kept[unit] = &results[unit];
+            }
+        }
+        const bool anyWritten =
+            Failures.empty() ||
+            (Job.IsScan && std::any_of(failed.begin(), failed.end(),
+                                       [](const std::string& why) { return why.empty(); }));
+        if (Folder && !Folder->AlreadyDone() && anyWritten) {
             try {
-                WriteRunFiles(*Options.OutputFolder, Job, results);
-                Journal->Remove();
+                Folder->Publish(
+                    [&](const std::filesystem::path& staging) {
+                        ThrowIfStopped();
+                        WriteRunFiles(staging, Job, results, failed);
+                        ThrowIfStopped();  // the set is not moved into place once stopped
+                    },
+                    kept);
+            } catch (const TStopRequested&) {
+                return Fail(130, StoppedMessage());
             } catch (const std::exception& error) {
                 return Fail(1, error.what());
             }
         }
-        std::cout << RunSummary(Job, results, Options.Json);
-        return 0;
+        if (!PrintSummary(RunSummary(Job, results, Options.Json, failed))) {
+            return 1;
+        }
+        return Failures.empty() ? 0 : 1;
+    }
+
+    static void ThrowIfStopped() {
+        if (StopRequested) {
+            throw TStopRequested{};
+        }
     }
 
     const TRunnerOptions& Options;
     TRankLink* Link;
     TScanJob Job;
-    std::optional<TJournal> Journal;
+    std::optional<TStudyFolder> Folder;
     std::vector<std::pair<long long, TRealizationResult>> Done;
     std::vector<std::optional<TRealizationResult>> Results;
     std::vector<long long> Remaining;
+    std::vector<TUnitFailure> Failures;
 };
 
 }  // namespace
+
+// From the start, before the libraries' own start-up: a stop at any moment ends the run
+// with 130, its journal kept.
+__attribute__((constructor(101))) static void CatchStops() {
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+}
 
 int main(int argc, char* argv[]) {
     std::unique_ptr<TRankLink> link;
@@ -251,10 +310,10 @@ int main(int argc, char* argv[]) {
     const bool rankZero = link == nullptr || link->Rank() == 0;
     const auto parsed = ParseCommandLine(argc, argv);
     if (const auto* exit = std::get_if<TCommandLineExit>(&parsed)) {
-        if (rankZero) {
-            (exit->Status == 0 ? std::cout : std::cerr) << exit->Output;
+        if (rankZero && exit->Status != 0) {
+            std::cerr << exit->Output;
         }
-        return exit->Status;
+        return rankZero && exit->Status == 0 && !PrintSummary(exit->Output) ? 1 : exit->Status;
     }
     TRunner runner(std::get<TRunnerOptions>(parsed), link.get());
     return runner.Run();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "memoryestimate.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <limits>
+#include <string>
 
 #include "compactrealization.h"
 #include "latticestate.h"
@@ -15,12 +19,49 @@ constexpr std::uint64_t SweepBytesPerSite = 24;
 // Four one-byte colour maps of the whole lattice.
 constexpr std::uint64_t MapBytesPerSite = 4;
 
+// Measured on a run of 20 000 realizations of a 1 x 1 lattice with 2 and 200 steps:
+// the result and its copies without files; with files also summary.json's tree, the
+// texts of loop.csv and the journal's archive.
+constexpr std::uint64_t KeptBytesPerRealization = 1024;
+constexpr std::uint64_t KeptBytesPerLoopPoint = 40;
+constexpr std::uint64_t FileBytesPerRealization = 1024;
+constexpr std::uint64_t FileBytesPerLoopPoint = 40;
+
+// A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
+std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key + ':')) {
+            return std::stoull(line.substr(key.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// What a resource limit leaves beyond what the process already uses of it.
+std::uint64_t LimitLeft(int resource, std::uint64_t used) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return UINT64_MAX;
+    }
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
 }  // namespace
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
 
 std::uint64_t RealizationBytes(int n) {
     const auto capacity = static_cast<std::uint64_t>(CapacityForLattice(n));
     const std::uint64_t sites = capacity * capacity;
-    return sites * ((SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
+    return SaturatingMultiply(
+        sites, (SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
 }
 
 std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps) {
@@ -29,24 +70,43 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
     }
     const auto n = static_cast<std::uint64_t>(parameters.Size);
     const std::uint64_t mapBytes = keepsMaps ? MapBytesPerSite + sizeof(double) : 0;
-    const auto fieldSteps = static_cast<std::uint64_t>(std::max(0, parameters.Steps)) + 4;
+    const std::uint64_t fieldSteps =
+        SaturatingAdd(static_cast<std::uint64_t>(std::max(0, parameters.Steps)), 4);
     const std::uint64_t sweepBytes =
         CompactEventSweepFits(parameters.Size) ? CompactEventSweepSiteBytes : 0;
-    return n * n * (CompactSiteBytes + sweepBytes + mapBytes) + fieldSteps * sizeof(double);
+    return SaturatingAdd(SaturatingMultiply(n * n, CompactSiteBytes + sweepBytes + mapBytes),
+                         SaturatingMultiply(fieldSteps, sizeof(double)));
 }
 
-std::uint64_t LoopBytes(long long steps, long long realizations) {
-    const auto points = static_cast<std::uint64_t>(std::max(0LL, steps)) + 4;
-    return points * 2 * sizeof(double) * static_cast<std::uint64_t>(std::max(0LL, realizations));
-}
-
-std::uint64_t PhysicalMemoryBytes() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return UINT64_MAX;  // unknown: refuse nothing
+std::uint64_t KeptBytes(long long steps, long long realizations, bool withFiles) {
+    const std::uint64_t points = SaturatingAdd(static_cast<std::uint64_t>(std::max(0LL, steps)), 4);
+    std::uint64_t each =
+        SaturatingAdd(KeptBytesPerRealization, SaturatingMultiply(points, KeptBytesPerLoopPoint));
+    if (withFiles) {
+        each =
+            SaturatingAdd(each, SaturatingAdd(FileBytesPerRealization,
+                                              SaturatingMultiply(points, FileBytesPerLoopPoint)));
     }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    return SaturatingMultiply(each, static_cast<std::uint64_t>(std::max(0LL, realizations)));
+}
+
+std::uint64_t AvailableMemoryBytes() {
+    std::uint64_t available = ProcKilobytes("/proc/meminfo", "MemAvailable");
+    if (available == 0) {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        available = pages > 0 && pageSize > 0
+                        ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+                        : UINT64_MAX;
+    }
+    available =
+        std::min(available, LimitLeft(RLIMIT_AS, ProcKilobytes("/proc/self/status", "VmSize")));
+    return std::min(available,
+                    LimitLeft(RLIMIT_DATA, ProcKilobytes("/proc/self/status", "VmData")));
+}
+
+std::uint64_t ThreadOverheadBytes() {
+    return LimitLeft(RLIMIT_AS, 0) == UINT64_MAX ? 0 : 72ull << 20;
 }
 
 int ThreadsThatFit(int requested, std::uint64_t realizationBytes, std::uint64_t physicalBytes) {

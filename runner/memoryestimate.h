@@ -5,6 +5,11 @@
 
 #include "runparameters.h"
 
+// Byte counts saturate at UINT64_MAX instead of wrapping, so an absurd request is refused
+// rather than passed as a small number.
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b);
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
+
 // What one realization of an n x n lattice holds at its peak: the lattice state's
 // site maps, the exchange command's uniform map, the sweep's own per-site bookkeeping
 // and, for the first realization, its whole-lattice maps.
@@ -15,12 +20,19 @@ std::uint64_t RealizationBytes(int n);
 // that keeps its maps adds them and the spins a branch end hands over (12 a site).
 std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps);
 
-// The loop points that the runner keeps of every realization until it writes its files:
-// one (field, magnetization) pair per field step, at most `steps` + 4 of them.
-std::uint64_t LoopBytes(long long steps, long long realizations);
+// What the runner keeps of every realization until it writes its files and summary:
+// the result with its loop points (at most `steps` + 4), the copies the summary and the
+// files make of them and, with files, their texts and the journal's archive. Measured
+// (tests/runner_memory_test.sh checks it against a run's peak).
+std::uint64_t KeptBytes(long long steps, long long realizations, bool withFiles);
 
-// The physical memory of this machine.
-std::uint64_t PhysicalMemoryBytes();
+// The memory this process may still take: the smaller of the machine's available memory
+// and what its address-space and data limits (ulimit -v, ulimit -d) leave.
+std::uint64_t AvailableMemoryBytes();
+
+// What each running thread costs besides its realization under an address-space limit
+// (its stack and its allocator arena's reservation); nothing without one.
+std::uint64_t ThreadOverheadBytes();
 
 // How many realizations may run at once within the memory: at most `requested`, fewer
 // when that is what fits, 0 when not even one does. A tenth of the memory is left for

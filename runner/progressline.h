@@ -1,42 +1,33 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
+#include <string>
 
-// Realizations done, elapsed and remaining time, on one line of the terminal.
+// Realizations done, elapsed and remaining time on stderr: one line kept current on a
+// terminal; otherwise (a batch log, an MPI job's output) a line a minute and one at the
+// end. For lattices too large to finish a realization between two lines, the share of
+// field steps swept as well.
 class TProgressLine {
 public:
-    TProgressLine(long long total, long long already, bool shown)
-        : Total(total),
-          Already(already),
-          Shown(shown && isatty(STDERR_FILENO) != 0),
-          Start(Clock::now()) {}
+    // `fieldStepsPerUnit` > 0 shows the share of field steps of the units to run.
+    TProgressLine(long long total, long long already, bool shown, long long fieldStepsPerUnit,
+                  std::chrono::milliseconds logInterval = std::chrono::minutes(1));
 
-    void Update(long long done) {
-        if (!Shown) {
-            return;
-        }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - Start).count();
-        const long long fresh = done - Already;
-        const double remaining =
-            fresh > 0 ? elapsed * static_cast<double>(Total - done) / fresh : 0;
-        std::fprintf(stderr, "\r%lld/%lld realizations, %.0f s elapsed, %s%.0f s remaining   ",
-                     done, Total, elapsed, fresh > 0 ? "" : "? ", remaining);
-        std::fflush(stderr);
-    }
-    void Finish() {
-        if (Shown) {
-            std::fputc('\n', stderr);
-        }
-    }
+    void Update(long long done);
+    void Finish(long long done);
 
 private:
     using Clock = std::chrono::steady_clock;
+    std::string Text(long long done) const;
+
     long long Total;
     long long Already;
     bool Shown;
+    bool Terminal;
+    long long FieldStepsPerUnit;
+    long long SweptAtStart;
+    std::chrono::milliseconds LogInterval;
     Clock::time_point Start;
+    Clock::time_point LastLine;
 };

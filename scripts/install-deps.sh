@@ -11,6 +11,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib
+    procps
     help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool

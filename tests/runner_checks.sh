@@ -10,6 +10,19 @@ fail() {
     failures=$((failures + 1))
 }
 
+# signal_after SIGNAL SECONDS COMMAND...: runs the command in the background, sends it the
+# signal after that many seconds and leaves its exit status in $signalled.
+signal_after() {
+    local signal="$1" delay="$2"
+    shift 2
+    "$@" &
+    local pid=$!
+    sleep "$delay"
+    kill "-$signal" "$pid"
+    wait "$pid"
+    signalled=$?
+}
+
 # Ends the test: status 1 if any check failed.
 finish() {
     if [ "$failures" -gt 0 ]; then

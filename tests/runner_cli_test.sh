@@ -38,10 +38,11 @@ touch "$work/file"
 expect 2 "" -- --size 5 --out "$work/file/study"
 grep -q "^exchange-bias-run: --out: cannot write to" "$work/stderr" || fail "unwritable folder"
 
-# A command error inside a realization names it and its seed; status 1, no files.
+# A command error inside a realization names it and its seed; status 1, no files but the
+# journal of what finished.
 expect 1 "exchange-bias-run: realization 0 (seed 5): Floating point overflow." -- \
     --sd 1E308 --seed 5 --realizations 3 --out study
-[ -z "$(ls -A "$work/run/study")" ] || fail "a failed study left files"
+[ "$(ls -A "$work/run/study")" = journal.bin ] || fail "a failed study left files"
 
 # Help and version go to stdout with status 0.
 expect 0 "" -- --help
@@ -72,14 +73,9 @@ points=$(($(wc -l <"$work/threads-1/mean-loop.csv") - 1))
 [ "$(wc -l <"$work/threads-1/loop.csv")" -eq $((1 + 5 * points)) ] || fail "loop.csv rows"
 
 # Ctrl+C stops the study: status 130 and no file.
-"$runner" --size 300 --steps 30000 --realizations 400 --threads 2 --out "$work/stopped" \
-    >/dev/null 2>&1 &
-pid=$!
-sleep 1
-kill -INT "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 130 ] || fail "Ctrl+C gave status $status"
+signal_after INT 1 "$runner" --size 300 --steps 30000 --realizations 400 --threads 2 \
+    --out "$work/stopped" >/dev/null 2>&1
+[ "$signalled" -eq 130 ] || fail "Ctrl+C gave status $signalled"
 # Only the journal of the finished realizations stays, for --resume.
 [ "$(ls -A "$work/stopped")" = "journal.bin" ] ||
     fail "a stopped study left files: $(ls -A "$work/stopped")"
@@ -89,7 +85,7 @@ status=$?
 scan=(--size 10 --steps 30 --realizations 3 --seed 21 --threads 2)
 "$runner" "${scan[@]}" --dilution 0,0.1 --sd 1:2:3 --out "$work/scan" >"$work/scan.txt" ||
     fail "scan"
-[ "$(cd "$work/scan" && echo *)" = "point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
+[ "$(cd "$work/scan" && echo *)" = "journal.bin point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
     fail "scan folder: $(ls "$work/scan")"
 [ "$(cut -d, -f1-8 "$work/scan/scan.csv")" = "point,size,enhancement,dilution,sd,h0,hmin,steps
 point-000,10,,0,1,3,-3,30
@@ -101,7 +97,8 @@ point-005,10,10,0.1,2,3,-3,30" ] || fail "scan.csv points: $(cut -d, -f1-8 "$wor
 head -1 "$work/scan/scan.csv" | grep -q ",exchange_bias_shift_mean,exchange_bias_shift_standard_error,exchange_bias_shift_count," ||
     fail "scan.csv figure columns"
 "$runner" "${scan[@]}" --dilution 0.1 --sd 1.5 --out "$work/point" >/dev/null || fail "single point"
-diff -r "$work/point" "$work/scan/point-004" >/dev/null || fail "point-004 differs from its single run"
+diff -r -x journal.bin "$work/point" "$work/scan/point-004" >/dev/null ||
+    fail "point-004 differs from its single run"
 # Its row holds the point's own means, as its summary.json has them.
 mean=$(grep -A1 '"exchange_bias_shift"' "$work/point/summary.json" | sed -n 's/.*"mean": \(.*\),/\1/p')
 [ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f9)" = "$mean" ] || fail "scan.csv mean"
@@ -127,9 +124,9 @@ done
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 [ -e "$work/killed/journal.bin" ] || fail "the run ended before it was killed"
-# As a kill while the files were being written would leave one.
-mkdir -p "$work/killed/point-001/maps"
-echo partial >"$work/killed/point-001/maps/.spins-hmin.png.part-1"
+# As a kill while the files were being written would leave one: they are staged.
+mkdir -p "$work/killed/.exchange-bias-run-staging/point-001/maps"
+echo partial >"$work/killed/.exchange-bias-run-staging/point-001/maps/.spins-hmin.png.part-1"
 expect 2 "exchange-bias-run: --out: '$work/killed' holds the journal of an unfinished run: continue it with --resume, or delete journal.bin there to start afresh." -- \
     "${long[@]}" --out "$work/killed"
 expect 2 "exchange-bias-run: --resume: the journal was written with --sd '2', not '2.5'; resume with the same options." -- \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The runner under mpirun: three ranks write the same bytes as one process on one thread,
-# and a failing unit ends the whole job with its name and seed and no files.
+# and a failing point is named with its seed while the others are written.
 set -uo pipefail
 runner="$1"
 mpirun="$2"
@@ -26,19 +26,61 @@ cmp -s "$work/one.txt" "$work/ranks.txt" || fail "three ranks printed another su
     --out "$work/plain-ranks" >/dev/null 2>&1 || fail "plain three ranks"
 diff -r "$work/plain-one" "$work/plain-ranks" >/dev/null || fail "plain: ranks differ from one process"
 
-# Units that fail on several ranks: the job fails, naming the first failure rank 0 hears
-# of with its seed; no files.
-"${launch[@]}" "$runner" --size 10 --steps 10 --realizations 3 --sd 1,1E308 --seed 5 \
-    --out "$work/failed" >/dev/null 2>"$work/failed.err"
+# Units that fail on several ranks: the failed point is named once with the seed of its
+# first failed realization, the other point is still written, as one process writes it,
+# and the job ends with status 1.
+failing=(--size 10 --steps 10 --realizations 3 --sd 1,1E308 --seed 5)
+"$runner" "${failing[@]}" --threads 1 --out "$work/failed-one" >/dev/null 2>&1
+"${launch[@]}" "$runner" "${failing[@]}" --out "$work/failed" >/dev/null 2>"$work/failed.err"
 status=$?
-[ "$status" -ne 0 ] || fail "a failed unit left status 0"
-grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), (realization 0 \(seed 5|realization 1 \(seed 6|realization 2 \(seed 7)\): Floating point overflow.$" \
-    "$work/failed.err" || fail "failure message: $(cat "$work/failed.err")"
-[ -z "$(ls -A "$work/failed")" ] || fail "a failed job left files: $(ls -A "$work/failed")"
+[ "$status" -eq 1 ] || fail "a failed unit left status $status"
+# (mpirun adds its own banner about the status.)
+[ "$(grep '^exchange-bias-run' "$work/failed.err")" = "exchange-bias-run: point-001 (--sd 1E308), realization 0 (seed 5): Floating point overflow." ] ||
+    fail "failure message: $(cat "$work/failed.err")"
+[ -s "$work/failed/point-000/summary.json" ] || fail "the good point was not written"
+diff -r "$work/failed-one" "$work/failed" >/dev/null || fail "a failed job wrote other files than one process"
+[ -z "$(find "$work/failed" -name '.*')" ] || fail "a failed job left temporary files"
+
+# A stop sent to the ranks (as a batch system does) ends every rank cleanly: mpirun
+# returns 130, rank 0 says so once, the journal stays and the lock goes.
+long=(--size 200 --steps 2000 --realizations 40 --threads 1)
+for victim in all one; do
+    "${launch[@]}" "$runner" "${long[@]}" --out "$work/stop-$victim" >/dev/null 2>"$work/stop.err" &
+    mpirun_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$work/stop-$victim/journal.bin" ] && [ "$(pgrep -c -P "$mpirun_pid")" -eq 3 ] && break
+        sleep 0.05
+    done
+    ranks=$(pgrep -P "$mpirun_pid" | tr '\n' ' ')
+    if [ "$victim" = all ]; then
+        # shellcheck disable=SC2086
+        kill -TERM $ranks
+    else
+        # A rank that dies is named; the others stop.
+        kill -KILL "$(echo "$ranks" | cut -d' ' -f3)"
+    fi
+    wait "$mpirun_pid"
+    status=$?
+    if [ "$victim" = all ]; then
+        [ "$status" -eq 130 ] || fail "a stop of every rank: mpirun returned $status"
+        [ "$(grep -c '^exchange-bias-run: stopped; the finished realizations are kept for --resume.$' "$work/stop.err")" -eq 1 ] ||
+            fail "stop message: $(cat "$work/stop.err")"
+    else
+        [ "$status" -ne 0 ] || fail "a dead rank gave status 0"
+        grep -q "^exchange-bias-run: rank [12] did not answer the stop" "$work/stop.err" ||
+            fail "the dead rank was not named: $(grep exchange "$work/stop.err")"
+    fi
+    [ "$(ls -A "$work/stop-$victim")" = journal.bin ] ||
+        fail "a stopped job left $(ls -A "$work/stop-$victim")"
+done
 
 # Bad input: every rank refuses it, rank 0 says so once.
 "${launch[@]}" "$runner" --dilution 0,x >/dev/null 2>"$work/bad.err"
 [ "$(grep -c "^exchange-bias-run: --dilution: 'x' is not a valid floating point value.$" \
     "$work/bad.err")" -eq 1 ] || fail "bad input under mpirun: $(cat "$work/bad.err")"
+# So does a memory refusal, met by every rank on its own node.
+"${launch[@]}" "$runner" --steps 1000000000 >/dev/null 2>"$work/memory.err"
+[ "$(grep -c "^exchange-bias-run: --steps/--realizations: the loops" "$work/memory.err")" -eq 1 ] ||
+    fail "memory refusal under mpirun: $(cat "$work/memory.err")"
 
 finish "runner under mpirun"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "decimalrange.h"
 #include "headlessport.h"
 #include "journal.h"
 #include "realization.h"
@@ -63,6 +64,53 @@ TEST(ScanPoints, RangeValuesAreExtendedAndReachTheCommandsUnrounded) {
     EXPECT_EQ(port.ReadReal(TEditBox::Edit1), 0.04L);  // a text, converted as the window does
 }
 
+TEST(DecimalRangeTexts, ComputesTerminatingDecimalsOnTheTexts) {
+    const struct {
+        const char* Start;
+        const char* Stop;
+        long long Count;
+        std::optional<std::vector<std::string>> Texts;
+    } cases[] = {
+        {"0", "0.18", 10,
+         std::vector<std::string>{"0", "0.02", "0.04", "0.06", "0.08", "0.1", "0.12", "0.14",
+                                  "0.16", "0.18"}},
+        {"-3", "3", 4, std::vector<std::string>{"-3", "-1", "1", "3"}},
+        {"1E-5", "3e-5", 3, std::vector<std::string>{"0.00001", "0.00002", "0.00003"}},
+        {"2.50", "-2.5", 3, std::vector<std::string>{"2.5", "0", "-2.5"}},
+        {"0.1", "1", 4, std::vector<std::string>{"0.1", "0.4", "0.7", "1"}},
+        {"1E20", "3E20", 2,
+         std::vector<std::string>{"100000000000000000000", "300000000000000000000"}},
+        {"0", "1", 4, std::nullopt},                      // thirds do not terminate
+        {"0", "0.1234567890123456789", 2, std::nullopt},  // 19 significant digits
+        {"0", "1", 1024, std::nullopt},                   // 1/1023 does not terminate
+        // 2^-30 terminates, but in 21 significant digits.
+        {"0", "1", (1LL << 30) + 1, std::nullopt},
+        {"x", "1", 3, std::nullopt},
+        {"0", "1/2", 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecimalRangeTexts(c.Start, c.Stop, c.Count), c.Texts)
+            << c.Start << ":" << c.Stop << ":" << c.Count;
+    }
+    // 2^-10 terminates in 10 significant digits.
+    const auto fine = DecimalRangeTexts("0", "1", 1025);
+    ASSERT_TRUE(fine.has_value());
+    EXPECT_EQ((*fine)[1], "0.0009765625");
+    EXPECT_EQ((*fine)[1023], "0.9990234375");
+}
+
+TEST(ScanPoints, DecimalRangeValuesAreTheTextsAsTyped) {
+    const std::vector<TRunParameters> points = ScanPoints(WithTexts({{Dilution, "0:0.18:10"}}));
+    ASSERT_EQ(points.size(), 10u);
+    TRunParameters typed = WithTexts({{Dilution, "0.12"}});
+    TRunParameters scanned = points[6];
+    EXPECT_EQ(scanned.Texts[Dilution], "0.12");
+    EXPECT_FALSE(scanned.Exact[Dilution].has_value());
+    ConvertAndCheck(typed);
+    ConvertAndCheck(scanned);
+    EXPECT_EQ(scanned.Values[Dilution], typed.Values[Dilution]);
+}
+
 TEST(ScanPoints, RefusesBadListsAndRangesNamingTheOption) {
     const struct {
         int Parameter;
@@ -87,6 +135,12 @@ TEST(ScanPoints, RefusesBadListsAndRangesNamingTheOption) {
         {Steps, "1:3E9:2",
          "--steps: '1:3E9:2' is not a valid range: 3e+09 is not a whole number from -2147483648 "
          "to 2147483647."},
+        {Dilution, "0,04",
+         "--dilution: '0,04' has the item '04' with a leading zero: the decimal separator is "
+         "'.' (0.04), the list separator ','."},
+        {Sd, "1,2,0.5,07",
+         "--sd: '1,2,0.5,07' has the item '07' with a leading zero: the "
+         "decimal separator is '.' (0.5.07), the list separator ','."},
     };
     for (const auto& c : cases) {
         try {

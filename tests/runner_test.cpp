@@ -51,7 +51,7 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
         {{"--enhancement", "ten"}, "--enhancement: 'ten' is not a valid floating point value."},
         {{"--h0", "x"}, "--h0: 'x' is not a valid floating point value."},
         {{"--hmin", "-3.0.0"}, "--hmin: '-3.0.0' is not a valid floating point value."},
-        {{"--steps", "0"}, "--h0/--hmin/--steps: Floating point division by zero."},
+        {{"--steps", "0"}, "--steps 0: Floating point division by zero."},
         {{"--h0", "-0.5"}, "--h0/--hmin: Floating point division by zero."},
         {{"--hmin", "0.5"}, "--h0/--hmin: Floating point division by zero."},
         {{"--h0", "0", "--hmin", "0"}, "--h0/--hmin: Invalid floating point operation."},
@@ -62,8 +62,8 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
         {{"--seed", "-1"},
          "exchange-bias-run: --seed: '-1' is not a valid seed: use 0 to 4294967295.\n"},
         {{"--realizations", "0"},
-         "exchange-bias-run: --realizations: '0' is not a valid number of realizations: use 1 or "
-         "more.\n"},
+         "exchange-bias-run: --realizations: '0' is not a valid number of realizations: use 1 to "
+         "1099511627776 (2^40).\n"},
         {{"--threads", "two"},
          "exchange-bias-run: --threads: 'two' is not a valid number of threads: use 1 to 4096.\n"},
         {{"--bogus"}, "exchange-bias-run: The following argument was not expected: --bogus\n"},

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <utility>
+
+#include "outputfiles.h"
 
 namespace {
 
@@ -63,6 +66,15 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+std::string Record(long long unit, const std::string& result) {
+    std::string record;
+    Put(record, static_cast<std::int64_t>(unit));
+    Put(record, static_cast<std::uint64_t>(result.size()));
+    record += result;
+    Put(record, Checksum(record.data(), record.size(), 14695981039346656037ull));
+    return record;
+}
+
 // The contents, and the length of the file up to its last whole record.
 std::pair<TJournal::TContents, std::size_t> Parse(const std::filesystem::path& path) {
     const std::string bytes = ReadFile(path);
@@ -107,7 +119,19 @@ std::pair<TJournal::TContents, std::size_t> Parse(const std::filesystem::path& p
 }  // namespace
 
 bool TJournal::ExistsIn(const std::filesystem::path& folder) {
-    return std::filesystem::exists(folder / FileName);
+    const std::filesystem::path path = folder / FileName;
+    if (!std::filesystem::exists(path)) {
+        return false;
+    }
+    const std::string bytes = ReadFile(path);
+    const std::size_t magic = sizeof Magic - 1;
+    std::uint64_t length = 0;
+    if (bytes.size() < magic + sizeof length) {
+        const std::size_t start = std::min(bytes.size(), magic);
+        return bytes.compare(0, start, Magic, start) != 0;
+    }
+    std::memcpy(&length, bytes.data() + magic, sizeof length);
+    return bytes.compare(0, magic, Magic) != 0 || length <= bytes.size() - magic - sizeof length;
 }
 
 TJournal::TContents TJournal::Read(const std::filesystem::path& folder) {
@@ -115,18 +139,21 @@ TJournal::TContents TJournal::Read(const std::filesystem::path& folder) {
 }
 
 TJournal TJournal::Start(const std::filesystem::path& folder, const std::string& description) {
-    const std::filesystem::path path = folder / FileName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw SystemError(path);
+    // The header goes in whole or not at all: a full disk leaves no journal behind.
+    Write(folder / FileName, description, {});
+    return Continue(folder);
+}
+
+void TJournal::Write(const std::filesystem::path& path, const std::string& description,
+                     const std::map<long long, std::string>& units) {
+    std::string bytes = Magic;
+    Put(bytes, static_cast<std::uint64_t>(description.size()));
+    bytes += description;
+    for (const auto& [unit, result] : units) {
+        bytes += Record(unit, result);
     }
-    TJournal journal(path, fd);
-    std::string header = Magic;
-    Put(header, static_cast<std::uint64_t>(description.size()));
-    header += description;
-    WriteAll(fd, header, path);
-    SyncFolder(folder);
-    return journal;
+    WriteFileAtomically(path, bytes);
+    SyncFolder(path.parent_path());
 }
 
 TJournal TJournal::Continue(const std::filesystem::path& folder) {
@@ -154,12 +181,7 @@ TJournal::~TJournal() {
 }
 
 void TJournal::Append(long long unit, const std::string& result) {
-    std::string record;
-    Put(record, static_cast<std::int64_t>(unit));
-    Put(record, static_cast<std::uint64_t>(result.size()));
-    record += result;
-    Put(record, Checksum(record.data(), record.size(), 14695981039346656037ull));
-    WriteAll(Fd, record, Path);
+    WriteAll(Fd, Record(unit, result), Path);
 }
 
 void TJournal::Remove() {

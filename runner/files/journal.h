@@ -16,7 +16,9 @@ class TJournal {
 public:
     static constexpr const char* FileName = "journal.bin";
 
-    // Whether the folder holds a journal.
+    // Whether the folder holds a journal. An empty file, or one cut short before the end
+    // of its header (a disk that filled up as the journal was started by an earlier
+    // version), holds nothing and counts as none.
     static bool ExistsIn(const std::filesystem::path& folder);
 
     // The description and finished units of the folder's journal. Throws
@@ -31,6 +33,12 @@ public:
     // whole record. Throws std::runtime_error.
     static TJournal Start(const std::filesystem::path& folder, const std::string& description);
     static TJournal Continue(const std::filesystem::path& folder);
+
+    // Writes a whole journal at once, its units in index order, replacing the file at
+    // `path` only when complete: the archive a finished study keeps, so that the same study
+    // is recognised and can be extended, and a journal rewritten for more realizations.
+    static void Write(const std::filesystem::path& path, const std::string& description,
+                      const std::map<long long, std::string>& units);
 
     TJournal(TJournal&& other) noexcept;
     TJournal& operator=(TJournal&&) = delete;

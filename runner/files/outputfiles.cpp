@@ -38,6 +38,9 @@ Json ParametersJson(const TRunParameters& parameters) {
                  {"value", !parameters.Converted[k] ? Json(nullptr)
                            : integer                ? Json(static_cast<long long>(value))
                                                     : Json(static_cast<double>(value))}};
+        if (parameters.Exact[k]) {  // a range value no decimal text of 18 digits gives
+            json[ParameterOptions[k].Key]["extended_precision"] = true;
+        }
     }
     return json;
 }
@@ -107,7 +110,8 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     out << ProgramName << ' ' << EB_VERSION << '\n';
     out << "parameters:";
     for (int k = 0; k < ParameterCount; ++k) {
-        out << (k == 0 ? " " : ", ") << ParameterOptions[k].Key << ' ' << study.Parameters.Texts[k];
+        out << (k == 0 ? " " : ", ") << ParameterOptions[k].Key << ' ' << study.Parameters.Texts[k]
+            << (study.Parameters.Exact[k] ? " (extended precision)" : "");
     }
     out << '\n';
     out << "seed " << study.Seed << ", realizations " << study.Realizations << '\n';
@@ -160,15 +164,22 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
         std::filesystem::remove(temporary);
         throw std::runtime_error(path.string() + ": " + std::strerror(error));
     }
-    std::filesystem::rename(temporary, path);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::filesystem::remove(temporary);
+        throw std::runtime_error(path.string() + ": " + renamed.message());
+    }
+}
+
+bool IsPartialFileName(const std::string& name) {
+    return name.starts_with('.') && name.find(PartialMark) != std::string::npos;
 }
 
 void RemovePartialFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> partial;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.starts_with('.') &&
-            name.find(PartialMark) != std::string::npos) {
+        if (entry.is_regular_file() && IsPartialFileName(entry.path().filename().string())) {
             partial.push_back(entry.path());
         }
     }

@@ -26,4 +26,7 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& c
 // temporary files in the folder and below. Throws std::filesystem::filesystem_error.
 void RemovePartialFiles(const std::filesystem::path& folder);
 
+// Whether a file name is one of WriteFileAtomically's temporary names.
+bool IsPartialFileName(const std::string& name);
+
 inline constexpr const char* ProgramName = "exchange-bias-run";

@@ -75,6 +75,18 @@ std::string Field(const std::optional<double>& value) {
     return value ? ShortestText(*value) : std::string();
 }
 
+// A text field, quoted when it holds a comma or a quote.
+std::string CsvText(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + '"';
+}
+
 std::string ParameterValue(const TRunParameters& parameters, int k) {
     if (!parameters.Converted[k]) {
         return "";
@@ -87,38 +99,49 @@ std::string ParameterValue(const TRunParameters& parameters, int k) {
 
 }  // namespace
 
+bool PointFailed(const TPointFailures& failures, std::size_t point) {
+    return point < failures.size() && !failures[point].empty();
+}
+
 void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
-                   const std::vector<TRealizationResult>& results) {
+                   const std::vector<TRealizationResult>& results, const TPointFailures& failures) {
     const auto place = [&](std::size_t point) {
         return job.IsScan ? folder / PointFolderName(job, point) : folder;
     };
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
-        WritePointFiles(place(point), job.PointStudy(point), PointResults(job, results, point));
+        if (!PointFailed(failures, point)) {
+            WritePointFiles(place(point), job.PointStudy(point), PointResults(job, results, point));
+        }
     }
     // The pictures last: once Qt's application object exists, images carry the screen's
     // resolution, and the maps must be the same bytes at every point.
     TWindowPictures pictures;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
-        pictures.Write(place(point), job.PointStudy(point));
+        if (!PointFailed(failures, point)) {
+            pictures.Write(place(point), job.PointStudy(point));
+        }
     }
     if (job.IsScan) {
-        WriteFileAtomically(folder / "scan.csv", ScanCsv(job, results));
+        WriteFileAtomically(folder / "scan.csv", ScanCsv(job, results, failures));
     }
 }
 
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
-                       bool json) {
+                       bool json, const TPointFailures& failures) {
     std::string text;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        if (PointFailed(failures, point)) {
+            continue;
+        }
         const TStudy study = job.PointStudy(point);
         const std::vector<TRealizationResult> own = PointResults(job, results, point);
         const TStudySummary summary = Summarize(own);
         if (json) {
             std::string one = SummaryJson(study, own, summary);
             one.pop_back();  // the final newline
-            text += (point == 0 ? "" : ",\n") + one;
+            text += (text.empty() ? "" : ",\n") + one;
         } else {
-            text += (point == 0 ? "" : "\n") + SummaryTable(study, summary);
+            text += (text.empty() ? "" : "\n") + SummaryTable(study, summary);
         }
     }
     if (json) {
@@ -127,7 +150,8 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
     return text;
 }
 
-std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results) {
+std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results,
+                    const TPointFailures& failures) {
     std::string csv = "point";
     for (const TParameterOption& parameter : ParameterOptions) {
         csv += std::string(",") + parameter.Key;
@@ -136,18 +160,20 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         const std::string key = figure.Key;
         csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
     }
-    csv += '\n';
+    csv += ",status,message\n";
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         csv += PointFolderName(job, point);
         for (int k = 0; k < ParameterCount; ++k) {
             csv += ',' + ParameterValue(job.Points[point], k);
         }
-        const TStudySummary summary = Summarize(PointResults(job, results, point));
+        const bool failed = PointFailed(failures, point);
+        const TStudySummary summary =
+            failed ? TStudySummary{} : Summarize(PointResults(job, results, point));
         for (const TMeanAndError& figure : summary.Figures) {
             csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
                    std::to_string(figure.Count);
         }
-        csv += '\n';
+        csv += failed ? ",failed," + CsvText(failures[point]) + '\n' : std::string(",done,\n");
     }
     return csv;
 }

@@ -11,15 +11,24 @@
 // Rank 0's (or the single process's) last step: the files and the summary on stdout,
 // made from every unit's result in unit order.
 
+// Why each point failed, by point; an empty text (or no entry) for a point that did not.
+using TPointFailures = std::vector<std::string>;
+
 // Without a scan the run's files go into the folder itself; a scan writes one subfolder
-// per point with that point's files, and scan.csv. Throws std::runtime_error.
+// per point with that point's files, and scan.csv. A failed point has no files of its
+// own. Throws std::runtime_error.
 void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
-                   const std::vector<TRealizationResult>& results);
+                   const std::vector<TRealizationResult>& results,
+                   const TPointFailures& failures = {});
 
-// The summary for stdout: a table, or JSON (for a scan, one per point).
+// The summary for stdout: a table, or JSON (for a scan, one per point that did not fail).
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
-                       bool json);
+                       bool json, const TPointFailures& failures = {});
 
-// scan.csv: per point, its folder, the seven parameter values, then the mean, standard
-// error and count of every figure.
-std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results);
+// scan.csv: per point, its folder, the seven parameter values, the mean, standard error
+// and count of every figure, then its status ("done" or "failed") and the failure.
+std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results,
+                    const TPointFailures& failures = {});
+
+// Whether the point failed.
+bool PointFailed(const TPointFailures& failures, std::size_t point);

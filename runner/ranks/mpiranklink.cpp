@@ -13,7 +13,17 @@
 
 namespace {
 
-enum TTag : int { ResultTag = 1, FailureTag = 2, EndTag = 3, RequestTag = 4, AssignTag = 5 };
+enum TTag : int {
+    ResultTag = 1,
+    FailureTag = 2,
+    EndTag = 3,
+    RequestTag = 4,
+    AssignTag = 5,
+    LeaveTag = 6
+};
+
+// An assignment of this many units stops the rank.
+constexpr long long StopMark = -1;
 
 class TMpiLink : public TRankLink {
 public:
@@ -61,6 +71,10 @@ public:
         Send(rank, AssignTag, static_cast<long long>(units.size()), bytes);
     }
 
+    void SendStop(int rank) override { Send(rank, AssignTag, StopMark, ""); }
+
+    void SendLeaving(int status) override { Send(0, LeaveTag, status, ""); }
+
     std::optional<TMessage> Receive(bool wait) override {
         MPI_Status status;
         if (!Look(OwnRank == 0 ? MPI_ANY_SOURCE : 0, OwnRank == 0 ? MPI_ANY_TAG : AssignTag, wait,
@@ -76,10 +90,12 @@ public:
         message.Kind = status.MPI_TAG == FailureTag   ? TKind::Failure
                        : status.MPI_TAG == RequestTag ? TKind::Request
                        : status.MPI_TAG == AssignTag  ? TKind::Assignment
+                       : status.MPI_TAG == LeaveTag   ? TKind::Leaving
                                                       : TKind::Result;
         message.Source = status.MPI_SOURCE;
         std::memcpy(&message.Unit, bytes.data(), sizeof message.Unit);
         message.Bytes = bytes.substr(sizeof message.Unit);
+        message.Stop = message.Kind == TKind::Assignment && message.Unit == StopMark;
         if (message.Kind == TKind::Assignment) {
             message.Units.resize(message.Bytes.size() / sizeof(long long));
             for (std::size_t k = 0; k < message.Units.size(); ++k) {
@@ -91,27 +107,28 @@ public:
         return message;
     }
 
-    void EndTogether() override {
-        int nothing = 0;
+    int EndTogether(int status) override {
         if (OwnRank == 0) {
             for (int rank = 1; rank < RankCount; ++rank) {
-                MPI_Send(&nothing, 1, MPI_INT, rank, EndTag, MPI_COMM_WORLD);
+                MPI_Send(&status, 1, MPI_INT, rank, EndTag, MPI_COMM_WORLD);
             }
-            return;
+            return status;
         }
-        MPI_Status status;
-        Look(0, EndTag, true, status);
-        MPI_Recv(&nothing, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Status probed;
+        Look(0, EndTag, true, probed);
+        MPI_Recv(&status, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        // A stop that crossed this rank's leaving is still to be taken.
+        while (Look(0, AssignTag, false, probed)) {
+            int size = 0;
+            MPI_Get_count(&probed, MPI_BYTE, &size);
+            std::string bytes(static_cast<std::size_t>(size), '\0');
+            MPI_Recv(bytes.data(), size, MPI_BYTE, 0, AssignTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        }
+        return status;
     }
 
     [[noreturn]] void Abort(int status) override {
         MPI_Abort(MPI_COMM_WORLD, status);
-        std::abort();
-    }
-
-    [[noreturn]] void AwaitAbort() override {
-        MPI_Status status;
-        Look(0, EndTag, true, status);  // rank 0 ends the job before anything arrives
         std::abort();
     }
 

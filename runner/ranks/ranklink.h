@@ -31,12 +31,20 @@ public:
     virtual void RequestUnits(long long count) = 0;
     // From rank 0: units for a rank to run; none means there are no more.
     virtual void AssignUnits(int rank, const std::vector<long long>& units) = 0;
+    // From rank 0: stop computing (an assignment whose Stop is set). It travels behind the
+    // assignments already sent, so the rank drains them on its way out.
+    virtual void SendStop(int rank) = 0;
+    // To rank 0, a rank's last message: it has sent every result and failure and computes
+    // nothing more; 130 when it was stopped.
+    virtual void SendLeaving(int status) = 0;
 
-    enum class TKind { Result, Failure, Request, Assignment };
+    enum class TKind { Result, Failure, Request, Assignment, Leaving };
     struct TMessage {
         TKind Kind = TKind::Result;
         int Source = 0;
-        long long Unit = 0;            // the unit of a result or failure; a request's count
+        bool Stop = false;             // an assignment that stops the rank
+        long long Unit = 0;            // the unit of a result or failure; a request's count;
+                                       // a leaving rank's status
         std::string Bytes;             // the encoded result, or the failure's message
         std::vector<long long> Units;  // an assignment's units
     };
@@ -45,14 +53,14 @@ public:
     // cores to the ranks still computing.
     virtual std::optional<TMessage> Receive(bool wait) = 0;
 
-    // The end of a job that went well: rank 0, once its files are written, releases the
-    // others, which wait for it without spinning on a core.
-    virtual void EndTogether() = 0;
+    // The end of a job: rank 0, once its files are written, releases the others with its
+    // status, which they wait for without spinning on a core and return; every rank then
+    // leaves MPI cleanly.
+    virtual int EndTogether(int status) = 0;
 
-    // Ends every rank of the job with the status, at once.
+    // Ends every rank of the job with the status, at once: only when a rank cannot go on
+    // (its journal cannot be written, another rank died).
     [[noreturn]] virtual void Abort(int status) = 0;
-    // Waits for rank 0 to end the job (after this rank reported a failure).
-    [[noreturn]] virtual void AwaitAbort() = 0;
 };
 
 // Joins the MPI job when the program was started by mpirun or srun; nothing for a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "unitrunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -56,6 +57,8 @@ public:
         std::unique_lock lock(Mutex);
         HandOver(lock);
         Outcome.Stopped = Outcome.Stopped || (StopRequested != nullptr && StopRequested->load());
+        std::sort(Outcome.Failures.begin(), Outcome.Failures.end(),
+                  [](const TUnitFailure& a, const TUnitFailure& b) { return a.Unit < b.Unit; });
         return Outcome;
     }
 
@@ -68,10 +71,7 @@ private:
 
     void Fail(long long unit, const std::string& message) {
         const std::lock_guard lock(Mutex);
-        if (!Outcome.Failure || unit < Outcome.Failure->Unit) {
-            Outcome.Failure = TUnitFailure{unit, message};
-        }
-        Abandoned = true;
+        Outcome.Failures.push_back(TUnitFailure{unit, message});
     }
 
     void HandOver(std::unique_lock<std::mutex>& lock) {

@@ -11,15 +11,15 @@
 #include "headlessport.h"
 #include "unitqueue.h"
 
-// The first unit (in unit order) whose command failed, with the command's message.
+// A unit whose command failed, with the command's message.
 struct TUnitFailure {
     long long Unit = 0;
     std::string Message;
 };
 
 struct TUnitRunOutcome {
-    std::optional<TUnitFailure> Failure;
-    bool Stopped = false;  // asked to stop before all units were done
+    std::vector<TUnitFailure> Failures;  // in unit order
+    bool Stopped = false;                // asked to stop before all units were done
 };
 
 struct TUnitWork {
@@ -33,8 +33,9 @@ struct TUnitWork {
 
 // Runs the queue's units on `threads` threads, each taking the next unit, until the queue
 // is closed and empty. Units are independent and handed over by index, so what is made
-// of them does not depend on the thread count. Every unit that finished is handed to
-// `Finished`, even when the run stops or fails part way. `Poll` runs at least every
+// of them does not depend on the thread count. A unit that fails is reported and the
+// others still run: one bad scan point does not cost the rest. Every unit that finished
+// is handed to `Finished`, even when the run stops part way. `Poll` runs at least every
 // `pollInterval`.
 TUnitRunOutcome RunUnits(TUnitQueue& queue, int threads, const TUnitWork& work,
                          const std::atomic<bool>* stopRequested,

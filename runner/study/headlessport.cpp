@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "headlessport.h"
 
+#include "sweptsteps.h"
+
 #include "textconversion.h"
 
 namespace {
@@ -88,6 +90,7 @@ void THeadlessPort::PlotLoopPoint(double h, double m) {
 
 void THeadlessPort::SetSweepProgress(TSweepBranch branch, double h) {
     SweepProgressValue(Scale->H0, Scale->Hmin, branch, h);
+    SweptFieldSteps().fetch_add(1, std::memory_order_relaxed);
     if (StopRequested != nullptr && StopRequested->load(std::memory_order_relaxed)) {
         throw TStopRequested{};
     }

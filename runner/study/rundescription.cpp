@@ -19,19 +19,38 @@ std::map<std::string, std::string> Lines(const std::string& description) {
 
 }  // namespace
 
-std::string RunDescription(const TRunParameters& options, std::uint32_t seed,
+TStudyManifest ParameterManifest(const TRunParameters& options) {
+    TStudyManifest manifest;
+    for (int k = 0; k < ParameterCount; ++k) {
+        manifest.emplace_back(ParameterOptions[k].Option, options.Texts[k]);
+    }
+    return manifest;
+}
+
+std::string RunDescription(const TStudyManifest& manifest, std::uint32_t seed,
                            long long realizations) {
     std::string description = std::string("version ") + EB_VERSION + '\n';
-    for (int k = 0; k < ParameterCount; ++k) {
-        description += std::string(ParameterOptions[k].Option) + ' ' + options.Texts[k] + '\n';
+    for (const auto& [option, text] : manifest) {
+        description += option + ' ' + text + '\n';
     }
     description += "--seed " + std::to_string(seed) + '\n';
     description += "--realizations " + std::to_string(realizations) + '\n';
     return description;
 }
 
+std::string RunDescription(const TRunParameters& options, std::uint32_t seed,
+                           long long realizations) {
+    return RunDescription(ParameterManifest(options), seed, realizations);
+}
+
+std::optional<std::string> DescribedValue(const std::string& description, const std::string& key) {
+    std::map<std::string, std::string> lines = Lines(description);
+    const auto line = lines.find(key);
+    return line == lines.end() ? std::nullopt : std::optional<std::string>(line->second);
+}
+
 std::optional<std::uint32_t> DescribedSeed(const std::string& description) {
-    const std::string text = Lines(description)["--seed"];
+    const std::string text = DescribedValue(description, "--seed").value_or("");
     std::uint32_t seed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {

@@ -114,7 +114,8 @@ void ConvertAndCheck(TRunParameters& p) {
     const long double h0 = p.Values[ParameterIndex(TEditBox::Edit4)];
     const long double hmin = p.Values[ParameterIndex(TEditBox::Edit10)];
     Named("--h0", [&] { return StoreDouble(h0); });
-    const double fieldStep = Named("--h0/--hmin/--steps", [&] {
+    // A step count of 0 is what makes the division fail: say so.
+    const double fieldStep = Named(p.Steps == 0 ? "--steps 0" : "--h0/--hmin/--steps", [&] {
         return StoreDouble(CheckedDivide(std::fabs(h0) + std::fabs(hmin),
                                          static_cast<long double>(p.Steps) * 0.5L));
     });

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "scanvalues.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
+#include "decimalrange.h"
 #include "textconversion.h"
 
 namespace {
@@ -39,25 +41,72 @@ long double RangeEnd(int k, const std::string& range, const std::string& text) {
     return *value;
 }
 
-TAxis Range(int k, const std::string& text) {
+struct TRangeEnds {
+    long double Start = 0;
+    long double Stop = 0;
+    long long Count = 0;
+};
+
+// A range's ends and count, checked.
+TRangeEnds RangeEnds(int k, const std::string& text) {
     const std::vector<std::string> parts = Split(text, ':');
     if (parts.size() != 3) {
         throw RangeError(k, text, "use START:STOP:COUNT");
     }
-    const long double start = RangeEnd(k, text, parts[0]);
-    const long double stop = RangeEnd(k, text, parts[1]);
-    long long count = 0;
+    TRangeEnds ends{RangeEnd(k, text, parts[0]), RangeEnd(k, text, parts[1]), 0};
+    long long& count = ends.Count;
     const auto [end, error] =
         std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), count);
     if (error != std::errc() || end != parts[2].data() + parts[2].size() || count < 2 ||
-        count > 1000000) {
-        throw RangeError(k, text, "the count must be a whole number from 2 to 1000000");
+        count > MaxScanPoints) {
+        throw RangeError(
+            k, text, "the count must be a whole number from 2 to " + std::to_string(MaxScanPoints));
     }
-    const long double width = stop - start;
-    if (!std::isfinite(width)) {
+    if (!std::isfinite(ends.Stop - ends.Start)) {
         throw RangeError(k, text, "its width overflows");
     }
+    return ends;
+}
+
+// A list's items, checked: an item with a leading zero after another item ("0,04") is
+// a decimal comma far more often than the number 4.
+std::vector<std::string> ListItems(int k, const std::string& text) {
+    std::vector<std::string> items = Split(text, ',');
+    for (std::size_t item = 1; item < items.size(); ++item) {
+        const std::string& value = items[item];
+        if (value.size() > 1 && value[0] == '0' &&
+            std::isdigit(static_cast<unsigned char>(value[1]))) {
+            throw TInputError{std::string(ParameterOptions[k].Option) + ": '" + text +
+                              "' has the item '" + value +
+                              "' with a leading zero: the decimal separator is '.' (" +
+                              items[item - 1] + '.' + value + "), the list separator ','."};
+        }
+    }
+    return items;
+}
+
+// How many values the option's text gives, checked but not yet formed.
+long long AxisLength(int k, const std::string& text) {
+    if (text.find(':') != std::string::npos) {
+        return RangeEnds(k, text).Count;
+    }
+    return static_cast<long long>(ListItems(k, text).size());
+}
+
+TAxis Range(int k, const std::string& text) {
+    const TRangeEnds ends = RangeEnds(k, text);
+    const long double start = ends.Start;
+    const long long count = ends.Count;
+    const long double width = ends.Stop - ends.Start;
     TAxis axis;
+    if (!IsIntegerParameter(k)) {
+        const std::vector<std::string> parts = Split(text, ':');
+        if (auto texts = DecimalRangeTexts(parts[0], parts[1], count)) {
+            axis.Texts = std::move(*texts);
+            axis.Exact.assign(axis.Texts.size(), std::nullopt);
+            return axis;
+        }
+    }
     for (long long step = 0; step < count; ++step) {
         const long double value =
             start + static_cast<long double>(step) * width / static_cast<long double>(count - 1);
@@ -82,7 +131,7 @@ TAxis Values(int k, const std::string& text) {
         return Range(k, text);
     }
     TAxis axis;
-    axis.Texts = Split(text, ',');
+    axis.Texts = ListItems(k, text);
     axis.Exact.assign(axis.Texts.size(), std::nullopt);
     return axis;
 }
@@ -93,7 +142,26 @@ bool IsScanText(const std::string& text) {
     return text.find_first_of(",:") != std::string::npos;
 }
 
+long long ScanPointCount(const TRunParameters& parameters) {
+    long long total = 1;
+    std::string options, product;
+    for (int k = 0; k < ParameterCount; ++k) {
+        if (IsScanText(parameters.Texts[k])) {
+            const long long length = AxisLength(k, parameters.Texts[k]);
+            total = total > MaxScanPoints / length ? MaxScanPoints + 1 : total * length;
+            options += (options.empty() ? "" : "/") + std::string(ParameterOptions[k].Option);
+            product += (product.empty() ? "" : " x ") + std::to_string(length);
+        }
+    }
+    if (total > MaxScanPoints) {
+        throw TInputError{options + ": the scan would have " + product + " points; at most " +
+                          std::to_string(MaxScanPoints) + " are allowed."};
+    }
+    return total;
+}
+
 std::vector<TRunParameters> ScanPoints(const TRunParameters& parameters) {
+    ScanPointCount(parameters);
     std::vector<TRunParameters> points{parameters};
     for (int k = 0; k < ParameterCount; ++k) {
         if (!IsScanText(parameters.Texts[k])) {

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The lock that makes an output folder one run's at a time: an flock on a lock file in
+// the folder, held until the object goes. The file names the holder's host and process
+// so that a refused run can say who has the folder. The kernel drops the lock when the
+// holder dies in any way, so a killed run never wedges the folder.
+class TFolderLock {
+public:
+    static constexpr const char* FileName = ".exchange-bias-run.lock";
+
+    // Takes the folder's lock, creating the file. Nothing when another process holds it:
+    // then `holder` says who ("host example, pid 42").
+    static std::optional<TFolderLock> Take(const std::filesystem::path& folder,
+                                           std::string& holder);
+
+    TFolderLock(TFolderLock&& other) noexcept;
+    TFolderLock& operator=(TFolderLock&&) = delete;
+    // Removes the lock file and releases the lock.
+    ~TFolderLock();
+
+private:
+    TFolderLock(std::filesystem::path path, int fd) : Path(std::move(path)), Fd(fd) {}
+
+    std::filesystem::path Path;
+    int Fd = -1;
+};

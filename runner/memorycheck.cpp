@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "memorycheck.h"
+
+#include <algorithm>
+
+#include "memoryestimate.h"
+
+TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResults,
+                       bool withFiles) {
+    const TRunParameters* largest = &job.Points[0];
+    std::uint64_t kept = 0;
+    for (const TRunParameters& point : job.Points) {
+        largest = point.Size > largest->Size ? &point : largest;
+        kept = keepsResults
+                   ? SaturatingAdd(kept, KeptBytes(point.Steps, job.Realizations, withFiles))
+                   : 0;
+    }
+    const std::uint64_t available = AvailableMemoryBytes();
+    const std::string limit = " MiB, more than the " + std::to_string(available >> 20) +
+                              " MiB this process may take (the memory available and its "
+                              "ulimit -v and -d) allow.";
+    if (kept >= available / 10 * 9) {
+        return {0, "--steps/--realizations: the loops of all realizations need about " +
+                       std::to_string(kept >> 20) + limit};
+    }
+    const std::uint64_t bytes =
+        SaturatingAdd(RealizationBytes(*largest, job.KeepMapsOfFirst), ThreadOverheadBytes());
+    const int threads =
+        ThreadsThatFit(static_cast<int>(std::min<long long>(requestedThreads, job.UnitCount())),
+                       bytes, available - kept);
+    if (threads > 0) {
+        return {threads, ""};
+    }
+    return {0, "--size: a lattice of " + largest->Texts[0] + " x " + largest->Texts[0] +
+                   " sites needs about " + std::to_string(bytes >> 20) + limit};
+}
