@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "runscalars.h"
 #include "sitemap.h"
 
-// Every per-site map of the lattice and the scalars the three commands leave for
-// one another. The window's instance lives for the whole program (ProgramLattice),
+// Every per-site map of the lattice, and the scalars the three commands leave for
+// one another (TRunScalars). The window's instance lives for the whole program (ProgramLattice),
 // holds 300 x 300 sites and starts all zero; the runner and the tests make their own,
 // of the capacity they need.
-struct TLatticeState {
+struct TLatticeState : TRunScalars {
     explicit TLatticeState(int capacity = MaxLatticeSize)
         : Spin(capacity, 0),
           RandomField(capacity, 1),
@@ -28,17 +29,6 @@ struct TLatticeState {
     TSiteMap Exchange;
     TSiteMap PrevLocalField;
     TSiteMap LocalField;
-    double AppliedField = 0.0;
-    double MinMagnetization = 0.0;
-    double MaxMagnetization = 0.0;
-    double PrevMagnetizationDown = 0.0;
-    double CoerciveFieldDown = 0.0;
-    double PrevMagnetizationUp = 0.0;
-    double CoerciveFieldUp = 0.0;
-    std::int32_t LatticeSize = 0;
-    std::int32_t EnhancedCount = 0;
-    std::int32_t UpSpinCount = 0;
-    std::int32_t DownSpinCount = 0;
 };
 
 // The smallest capacity that holds a lattice of size n: a lattice of size 1 reads

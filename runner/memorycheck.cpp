@@ -23,8 +23,12 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
         return {0, "--steps/--realizations: the loops of all realizations need about " +
                        std::to_string(kept >> 20) + limit};
     }
-    const std::uint64_t bytes =
-        SaturatingAdd(RealizationBytes(largest->Size), ThreadOverheadBytes());
+    // The research dynamics run on the window's lattice (a torus on one of N + 1).
+    const bool windowDynamics = job.Dynamics.Dynamics == TDynamics::Window;
+    const int preparedSize = largest->Size + (job.Dynamics.Edges == TEdges::Periodic ? 1 : 0);
+    const std::uint64_t lattice = windowDynamics ? RealizationBytes(*largest, job.KeepMapsOfFirst)
+                                                 : RealizationBytes(preparedSize);
+    const std::uint64_t bytes = SaturatingAdd(lattice, ThreadOverheadBytes());
     const int threads =
         ThreadsThatFit(static_cast<int>(std::min<long long>(requestedThreads, job.UnitCount())),
                        bytes, available - kept);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "compactrealization.h"
 #include "latticestate.h"
 
 namespace {
@@ -61,6 +62,20 @@ std::uint64_t RealizationBytes(int n) {
     const std::uint64_t sites = capacity * capacity;
     return SaturatingMultiply(
         sites, (SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
+}
+
+std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps) {
+    if (!CompactLatticeFits(parameters)) {
+        return RealizationBytes(parameters.Size);
+    }
+    const auto n = static_cast<std::uint64_t>(parameters.Size);
+    const std::uint64_t mapBytes = keepsMaps ? MapBytesPerSite + sizeof(double) : 0;
+    const std::uint64_t fieldSteps =
+        SaturatingAdd(static_cast<std::uint64_t>(std::max(0, parameters.Steps)), 4);
+    const std::uint64_t sweepBytes =
+        CompactEventSweepFits(parameters.Size) ? CompactEventSweepSiteBytes : 0;
+    return SaturatingAdd(SaturatingMultiply(n * n, CompactSiteBytes + sweepBytes + mapBytes),
+                         SaturatingMultiply(fieldSteps, sizeof(double)));
 }
 
 std::uint64_t KeptBytes(long long steps, long long realizations, bool withFiles) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runparameters.h"
+
 // Byte counts saturate at UINT64_MAX instead of wrapping, so an absurd request is refused
 // rather than passed as a small number.
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b);
@@ -12,6 +14,11 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
 // site maps, the exchange command's uniform map, the sweep's own per-site bookkeeping
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
+// The same for a realization of these parameters, on the lattice it will run on: the
+// compact lattice, where it runs, holds 9 bytes a site and its event-driven sweep 5
+// where that fits (compactrealization.h), plus 8 bytes a field step; the realization
+// that keeps its maps adds them and the spins a branch end hands over (12 a site).
+std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps);
 
 // What the runner keeps of every realization until it writes its files and summary:
 // the result with its loop points (at most `steps` + 4), the copies the summary and the

@@ -6,6 +6,7 @@
 
 #include "commandline.h"
 #include "commands.h"
+#include "compactrealization.h"
 #include "hysteresiscommand.h"
 #include "memoryestimate.h"
 #include "realization.h"
@@ -40,7 +41,9 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
     } cases[] = {
         {{"--size", "abc"}, "--size: 'abc' is not a valid integer value."},
         {{"--size", "0"}, "--size: '0' is not a valid lattice size: use 1 to 46340."},
-        {{"--size", "46341"}, "--size: '46341' is not a valid lattice size: use 1 to 46340."},
+        {{"--size", "46341"},
+         "--size: '46341' is not a valid lattice size: use 1 to 46340, since the commands count "
+         "the N x N sites in a 32-bit integer."},
         {{"--steps", "20 "}, "--steps: '20 ' is not a valid integer value."},
         {{"--dilution", "0,04"}, "--dilution: '0,04' is not a valid floating point value."},
         {{"--dilution", "1E400"}, "--dilution: Floating point overflow."},
@@ -261,6 +264,39 @@ TEST(MemoryEstimate, FewerThreadsFirstThenRefusal) {
     // The largest lattice needs far more than any workstation has.
     EXPECT_GT(RealizationBytes(MaxRunnerLatticeSize), 100 * GiB);
     EXPECT_LT(RealizationBytes(300), 64ull << 20);
+}
+
+// A realization's estimate follows the lattice it runs on: 14 bytes a site (9 where its
+// event-driven sweep does not fit) and 8 a field step on the compact lattice, 12 a site
+// more where it keeps its maps; the window's
+// lattice where the compact one cannot be sure of its results.
+TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
+    const struct {
+        const char* Size;
+        const char* Enhancement;
+        bool Compact;
+    } cases[] = {
+        {"46340", "10", true},
+        {"500", "10", true},
+        {"500", "1e300", false},  // sums could overflow
+        {"1", "10", false},       // reads sites outside the lattice
+    };
+    for (const auto& c : cases) {
+        TRunParameters parameters = DefaultParameters();
+        parameters.Texts[0] = c.Size;
+        parameters.Texts[1] = c.Enhancement;
+        ConvertAndCheck(parameters);
+        const std::uint64_t sites = static_cast<std::uint64_t>(parameters.Size) * parameters.Size;
+        const std::uint64_t steps = (300 + 4) * 8;
+        if (!c.Compact) {
+            EXPECT_EQ(RealizationBytes(parameters, true), RealizationBytes(parameters.Size))
+                << c.Size;
+            continue;
+        }
+        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 14 : 9;
+        EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
+        EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "fullsweep.h"
 #include "neighboursum.h"
+#include "nextvisit.h"
 #include "sitereaders.h"
 #include "sweepsequence.h"
 
@@ -143,16 +145,8 @@ inline void TEventSweeper::Visit(std::uint32_t rank, int i, int j, double h) {
     // Step 4, as the sign the stored local field takes.
     const TCrossing crossing = CrossingOf(static_cast<long double>(field) + Random[at]);
     const TFieldSign newLocal = crossing.SignAt(h);
-    std::uint32_t next = Settled(Branch, localSign, newLocal)
-                             ? Search.FirstChange(crossing, newLocal, Step)
-                             : Step + 1;
-    // The next step's visits are kept apart from the later ones.
-    if (next == Step + 1) {
-        Next.Insert(rank);
-        next = TStepSchedule::Never;
-    } else if (next >= Search.Steps()) {
-        next = TStepSchedule::Never;
-    }
+    const std::uint32_t next =
+        NextVisitStep(Branch, localSign, crossing, newLocal, Search, Step, rank, Next);
     const auto kept = static_cast<std::uint8_t>(flags & (ChangedMark | SpinNonzero | SpinNegative));
     const auto payload = static_cast<std::uint8_t>(kept | (firstChange ? ChangedMark : 0) |
                                                    PackSigns(localSign, newLocal));
@@ -199,27 +193,15 @@ bool TEventSweeper::Flip(std::uint32_t rank, std::size_t at, int i, int j, std::
 
 void TEventSweeper::FullSweep(double h) {
     ClearChangedMarks();
-    // The branch before may have left visits for a step after its last; this sweep
-    // visits every site anyway.
-    Current.Clear();
-    Next.Clear();
-    std::uint32_t rank = 0;
-    for (int i = 1; i <= N; ++i) {
-        for (int j = 1; j <= N; ++j, ++rank) {
-            Visit<true>(rank, i, j, h);
-        }
-    }
-    Schedule.RebuildTree();
+    SweepEverySite(N, Current, Next, Schedule,
+                   [&](std::uint32_t rank, int i, int j) { Visit<true>(rank, i, j, h); });
 }
 
 void TEventSweeper::EventSweep(double h) {
     ClearChangedMarks();
     std::swap(Current, Next);
     // The sites whose sign changes at this step join those the sweep before scheduled.
-    Schedule.ForEachDue(Step, [&](std::size_t rank) {
-        Schedule.Set(rank, TStepSchedule::Never, Schedule.Payload(rank));
-        Current.Insert(static_cast<std::uint32_t>(rank));
-    });
+    Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
     // A visit adds the sites after it that read a flipped spin.
     Current.TakeEach([&](std::uint32_t rank) {
         const std::uint32_t row = RowOf(rank);

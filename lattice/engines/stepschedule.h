@@ -77,6 +77,16 @@ public:
         }
     }
 
+    // Takes every site due at `step` off the schedule, keeping its payload, and hands
+    // it to insert(rank), in rank order.
+    template <typename Insert>
+    void TakeDue(std::uint32_t step, Insert&& insert) {
+        ForEachDue(step, [&](std::size_t rank) {
+            Set(rank, Never, Payload(rank));
+            insert(static_cast<std::uint32_t>(rank));
+        });
+    }
+
 private:
     static constexpr int LevelBits = 4;
 

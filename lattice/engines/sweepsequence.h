@@ -62,21 +62,25 @@ inline std::int32_t CountSpins(const TLatticeState& s, int n, double value) {
 }
 
 // The figures of the loop, formed at extended precision from the stored doubles.
-inline long double ExchangeBiasShift(const TLatticeState& s) {
+template <typename State>
+long double ExchangeBiasShift(const State& s) {
     return (std::fabs(static_cast<long double>(s.CoerciveFieldDown)) - s.CoerciveFieldUp) * -0.5L;
 }
-inline long double Coercivity(const TLatticeState& s) {
+template <typename State>
+long double Coercivity(const State& s) {
     return std::fabs(static_cast<long double>(s.CoerciveFieldDown)) +
            std::fabs(static_cast<long double>(s.CoerciveFieldUp));
 }
-inline long double VerticalShift(const TLatticeState& s) {
+template <typename State>
+long double VerticalShift(const State& s) {
     return ((1.0L - (1.0L - s.MaxMagnetization) * 0.5L) + s.MinMagnetization) * 0.5L;
 }
 
 // A loop point after its sign-change test: the ascending branch's extremes (the maximum
 // only at fields H >= H0), the two read-outs and the point on the plot.
-inline void ShowLoopPoint(TLatticeState& s, TWindowPort& window, long double h0,
-                          TSweepBranch branch, double h, double magnetization) {
+template <typename State>
+void ShowLoopPoint(State& s, TWindowPort& window, long double h0, TSweepBranch branch, double h,
+                   double magnetization) {
     if (branch == TSweepBranch::Ascending) {
         if (magnetization < s.MinMagnetization) {
             s.MinMagnetization = magnetization;
@@ -91,17 +95,39 @@ inline void ShowLoopPoint(TLatticeState& s, TWindowPort& window, long double h0,
     window.PlotLoopPoint(h, magnetization);
 }
 
+// The parts of the sequence that depend on how the lattice is stored; another layout
+// (the runner's compact lattice) has overloads of its own.
+template <typename FieldRule>
+void InitialPass(TLatticeState& s, int n, FieldRule& fieldRule) {
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const double field = fieldRule(s, i, j, n);
+            const double local =
+                StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) + s.AppliedField);
+            s.PrevLocalField(i, j) = local;
+            s.LocalField(i, j) = local;
+        }
+    }
+}
+inline void ReportBranchEnd(const TLatticeState& s, TWindowPort& window, TSweepBranch branch,
+                            int n) {
+    window.BranchEnded(branch, s.Spin, n);
+}
+inline void ResetSpins(TLatticeState& s, int n) {
+    FillBlock(s.Spin, n, 1.0);
+}
+
 }  // namespace hysteresis_detail
 
 // The command's start: wipes the H_min panel, converts Edit4, Edit5, Edit6, Edit4, Edit10 in
-// this order, sets AppliedField to H0 and forms the field step.
-inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
+// this order, sets `appliedField` to H0 and forms the field step. The size must fit `capacity`.
+inline TSweepInputs ReadSweepInputs(TWindowPort& window, int capacity, double& appliedField) {
     TSweepInputs in;
     window.ClearPanel(TPanelShape::Shape4);
     in.H0 = window.ReadReal(TEditBox::Edit4);
-    s.AppliedField = StoreDouble(in.H0);
+    appliedField = StoreDouble(in.H0);
     in.N = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
-                            s.Capacity());
+                            capacity);
     in.StepCount = window.ReadInteger(TEditBox::Edit6);
     const long double h0Again = window.ReadReal(TEditBox::Edit4);
     in.Hmin = window.ReadReal(TEditBox::Edit10);
@@ -115,6 +141,10 @@ inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
     return in;
 }
 
+inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
+    return ReadSweepInputs(window, s.Capacity(), s.AppliedField);
+}
+
 // The rest of the command, from the extremes' reset to the spins set back to +1.
 // `fieldRule(state, i, j, n)` evaluates the exchange field of the initial pass (see
 // hysteresissweep.h). The sweeper supplies the sweeps:
@@ -123,9 +153,9 @@ inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
 //   void Finish()            after the last sweep: the maps as the visiting engine leaves them
 //   void Abandon() noexcept  an exception is leaving the run: the maps as they stand
 //                            after the last complete sweep
-template <typename FieldRule, typename Sweeper>
-void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
-                      FieldRule& fieldRule, Sweeper& sweeper) {
+template <typename State, typename FieldRule, typename Sweeper>
+void RunSweepSequence(State& s, TWindowPort& window, const TSweepInputs& in, FieldRule& fieldRule,
+                      Sweeper& sweeper) {
     using namespace hysteresis_detail;
     const int n = in.N;
     const double fieldStep = in.FieldStep;
@@ -135,15 +165,7 @@ void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs&
 
     window.DrawLoopFrame();
 
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            const double field = fieldRule(s, i, j, n);
-            const double local =
-                StoreDouble(static_cast<long double>(field) + s.RandomField(i, j) + s.AppliedField);
-            s.PrevLocalField(i, j) = local;
-            s.LocalField(i, j) = local;
-        }
-    }
+    InitialPass(s, n, fieldRule);
 
     window.SetProgressRange(0, 100);
     s.UpSpinCount = 0;
@@ -185,7 +207,7 @@ void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs&
         while (s.AppliedField <= upperBound && s.AppliedField >= lowerBound) {
             fieldStepAt(TSweepBranch::Descending);
         }
-        window.BranchEnded(TSweepBranch::Descending, s.Spin, n);
+        ReportBranchEnd(s, window, TSweepBranch::Descending, n);
         s.UpSpinCount = CountSpins(s, n, 1.0);
 
         s.AppliedField = StoreDouble(in.Hmin);
@@ -197,7 +219,7 @@ void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs&
         sweeper.Abandon();
         throw;
     }
-    window.BranchEnded(TSweepBranch::Ascending, s.Spin, n);
+    ReportBranchEnd(s, window, TSweepBranch::Ascending, n);
     s.DownSpinCount = CountSpins(s, n, -1.0);
 
     window.WriteResult(TReadoutBox::MaskEdit7,
@@ -206,5 +228,5 @@ void RunSweepSequence(TLatticeState& s, TWindowPort& window, const TSweepInputs&
                        static_cast<long double>(s.DownSpinCount) / latticeSites);
     window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - magnetization);
 
-    FillBlock(s.Spin, n, 1.0);
+    ResetSpins(s, n);
 }

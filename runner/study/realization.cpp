@@ -2,12 +2,13 @@
 #include "realization.h"
 
 #include "commands.h"
+#include "compactrealization.h"
 #include "hysteresiscommand.h"
 #include "latticestate.h"
 #include "uniformgenerator.h"
 
-TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                  bool keepMaps, const std::atomic<bool>* stopRequested) {
+TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::uint32_t seed,
+                                        bool keepMaps, const std::atomic<bool>* stopRequested) {
     TLatticeState state(CapacityForLattice(parameters.Size));
     TUniformGenerator generator;
     THeadlessPort port(parameters, keepMaps, stopRequested);
@@ -15,4 +16,12 @@ TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_
     RunQrfCommand(state, port, generator);
     RunHysteresisCommand(state, port);
     return port.TakeResult();
+}
+
+TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
+                                  bool keepMaps, const std::atomic<bool>* stopRequested) {
+    if (CompactLatticeFits(parameters)) {
+        return RunCompactRealization(parameters, seed, keepMaps, stopRequested);
+    }
+    return RunWindowRealization(parameters, seed, keepMaps, stopRequested);
 }

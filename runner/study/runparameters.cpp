@@ -91,8 +91,14 @@ void ConvertAndCheck(TRunParameters& p) {
             p.Values[k] = RealValue(p, k);
         }
     }
-    Named("--size",
-          [&] { return CheckLatticeSize(p.Size, p.Text(TEditBox::Edit5), MaxRunnerLatticeSize); });
+    Named("--size", [&] {
+        if (p.Size > MaxRunnerLatticeSize) {
+            throw CommandError("'" + p.Text(TEditBox::Edit5) +
+                               "' is not a valid lattice size: use 1 to 46340, since the "
+                               "commands count the N x N sites in a 32-bit integer");
+        }
+        return CheckLatticeSize(p.Size, p.Text(TEditBox::Edit5), MaxRunnerLatticeSize);
+    });
     const double dilution =
         Named("--dilution", [&] { return StoreDouble(p.Values[ParameterIndex(TEditBox::Edit1)]); });
     // The exchange command reads the enhancement constant only at a site it enhances,

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+#include "compactlattice.h"
+#include "hysteresisengines.h"
+#include "uniformgenerator.h"
+#include "windowport.h"
+
+// The three commands on the compact lattice, for the runner. Each makes the window calls
+// of its window counterpart (commands.h, hysteresiscommand.h) in the same order with the
+// same values and draws the same random numbers, so every result, map and error is the
+// same, on these conditions, which the caller makes sure of:
+// - the commands run in the order LEE, QRF, Run, on one lattice, from a fresh start;
+// - the box texts do not change, and the size converts to 2 .. `capacity`;
+// - no sum or local field can overflow the double range (the runner checks a bound).
+void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
+                          TUniformGenerator& generator, std::uint32_t clockSeed, int capacity);
+void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
+                          TUniformGenerator& generator);
+// Sweeps with the engine `choice` asks for, by cost unless told (compactsweep.h).
+void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
+                                 TEngineChoice choice = TEngineChoice::ByCost);

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "compactrealization.h"
+
+#include <cmath>
+#include <optional>
+
+#include <unistd.h>
+
+#include "checkedarith.h"
+#include "compactcommands.h"
+#include "latticestate.h"
+#include "uniformgenerator.h"
+
+namespace {
+
+// Below this every sum of four exchange constants, a random field and an applied field
+// is far from the largest double.
+constexpr long double SafeMagnitude = 1e300L;
+// A polar deviate is u sqrt(-2 ln s / s) SD with |u| <= 1 and s >= 2^-62 (u and v are
+// multiples of 2^-31), so its size stays below 2^35 SD.
+constexpr long double DeviateBound = 0x1p36L;
+
+struct TReadValues {
+    int N = 0;
+    std::int32_t Steps = 0;
+    long double Enhancement = 0, Deviation = 0, H0 = 0, Hmin = 0;
+};
+
+// The values the commands would read, or nothing when one of them does not convert.
+std::optional<TReadValues> ReadAll(const TRunParameters& parameters) {
+    THeadlessPort port(parameters, false, nullptr);
+    try {
+        TReadValues v;
+        v.N = port.ReadInteger(TEditBox::Edit5);
+        v.Steps = port.ReadInteger(TEditBox::Edit6);
+        v.Enhancement = port.ReadReal(TEditBox::Edit3);
+        v.Deviation = port.ReadReal(TEditBox::Edit2);
+        v.H0 = port.ReadReal(TEditBox::Edit4);
+        v.Hmin = port.ReadReal(TEditBox::Edit10);
+        return v;
+    } catch (const CommandError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool CompactLatticeFits(const TRunParameters& parameters) {
+    const std::optional<TReadValues> v = ReadAll(parameters);
+    if (!v || v->N < 2 || v->N > CapacityForLattice(parameters.Size) || v->Steps == 0) {
+        return false;
+    }
+    // Every applied field of a run lies within max(|H0|, |Hmin|) + |step|.
+    const long double step = (std::fabs(v->H0) + std::fabs(v->Hmin)) / (v->Steps * 0.5L);
+    const long double bound =
+        4.0L * std::fmax(1.0L, std::fabs(v->Enhancement)) + DeviateBound * std::fabs(v->Deviation) +
+        std::fmax(std::fabs(v->H0), std::fabs(v->Hmin)) + 2.0L * std::fabs(step);
+    return bound < SafeMagnitude;  // false for a NaN as well
+}
+
+bool CompactEventSweepFits(int n) {
+    const long double sites = static_cast<long double>(n) * n;
+    const long double physical = static_cast<long double>(sysconf(_SC_PHYS_PAGES)) *
+                                 static_cast<long double>(sysconf(_SC_PAGESIZE));
+    return sites * (CompactSiteBytes + CompactEventSweepSiteBytes) <= physical * 0.9L;
+}
+
+TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::uint32_t seed,
+                                         bool keepMaps, const std::atomic<bool>* stopRequested) {
+    thread_local TCompactLattice lattice;
+    const int capacity = CapacityForLattice(parameters.Size);
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, keepMaps, stopRequested);
+    lattice.ClearScalars();  // a realization starts from a fresh program
+    lattice.ReportsSpins = keepMaps;
+    RunCompactLeeCommand(lattice, port, generator, seed, capacity);
+    RunCompactQrfCommand(lattice, port, generator);
+    RunCompactHysteresisCommand(
+        lattice, port, capacity,
+        CompactEventSweepFits(parameters.Size) ? TEngineChoice::ByCost : TEngineChoice::Visiting);
+    return port.TakeResult();
+}
