@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "numericmaps.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -16,6 +18,11 @@ struct TRunnerOptions {
     std::optional<std::string> OutputFolder;
     bool Json = false;
     bool Resume = false;  // continue the run journaled in the output folder
+    // --independent-points: each point of a scan its own realizations' seeds.
+    bool IndependentPoints = false;
+    bool MapsOfEvery = false;  // --maps all
+    std::vector<TSnapshotRequest> Snapshots;
+    std::string SnapshotsText;  // as given, for the journal's description
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

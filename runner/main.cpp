@@ -87,6 +87,9 @@ private:
         Job.Seed = Options.Seed.value_or(MillisecondsOfDayUtc());
         Job.Realizations = Options.Realizations;
         Job.KeepMapsOfFirst = Options.OutputFolder.has_value();
+        Job.KeepMapsOfEvery = Options.MapsOfEvery;
+        Job.IndependentPoints = Options.IndependentPoints;
+        Job.Snapshots = Options.Snapshots;
         return 0;
     }
 
@@ -104,10 +107,16 @@ private:
         std::uint64_t loops = 0;
         for (const TRunParameters& point : Job.Points) {
             loops += LoopBytes(point.Steps, Job.Realizations);
+            // --maps all keeps every realization's maps as well.
+            if (Job.KeepMapsOfFirst && Job.KeepMapsOfEvery) {
+                loops += KeptMapBytes(point.Size, Job.Snapshots.size()) *
+                         static_cast<std::uint64_t>(Job.Realizations);
+            }
         }
         const std::uint64_t physical = PhysicalMemoryBytes();
         if (loops >= physical / 10 * 9) {
             std::cerr << ProgramName << ": --steps/--realizations: the loops of all realizations "
+                      << (Job.KeepMapsOfEvery ? "(and with --maps all their maps) " : "")
                       << "need about " << (loops >> 20) << " MiB, more than this machine's "
                       << (physical >> 20) << " MiB of physical memory allow.\n";
             return 2;

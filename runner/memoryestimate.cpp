@@ -11,8 +11,9 @@ namespace {
 
 // The event-driven sweep keeps a few words per site; this bounds them.
 constexpr std::uint64_t SweepBytesPerSite = 24;
-// Four one-byte colour maps of the whole lattice.
-constexpr std::uint64_t MapBytesPerSite = 4;
+// Four one-byte colour maps of the whole lattice and the random fields and exchange
+// constants behind them (two doubles).
+constexpr std::uint64_t MapBytesPerSite = 4 + 2 * sizeof(double);
 
 }  // namespace
 
@@ -20,6 +21,11 @@ std::uint64_t RealizationBytes(int n) {
     const auto capacity = static_cast<std::uint64_t>(CapacityForLattice(n));
     const std::uint64_t sites = capacity * capacity;
     return sites * ((SiteMapsPerState + 1) * sizeof(double) + SweepBytesPerSite + MapBytesPerSite);
+}
+
+std::uint64_t KeptMapBytes(int n, std::size_t snapshots) {
+    const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    return sites * (MapBytesPerSite + snapshots);
 }
 
 std::uint64_t LoopBytes(long long steps, long long realizations) {

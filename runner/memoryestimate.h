@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What one realization of an n x n lattice holds at its peak: the lattice state's
 // site maps, the exchange command's uniform map, the sweep's own per-site bookkeeping
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
+
+// The maps a realization keeps for the files until they are written: four colour maps,
+// the random fields and exchange constants, and one byte a site per spin snapshot.
+std::uint64_t KeptMapBytes(int n, std::size_t snapshots);
 
 // The loop points that the runner keeps of every realization until it writes its files:
 // one (field, magnetization) pair per field step, at most `steps` + 4 of them.

@@ -8,7 +8,8 @@
 namespace {
 
 std::string Description(const TRunnerOptions& options, const TScanJob& job) {
-    return RunDescription(options.Parameters, job.Seed, job.Realizations);
+    return RunDescription(options.Parameters, job.Seed, job.Realizations,
+                          {options.IndependentPoints, options.MapsOfEvery, options.SnapshotsText});
 }
 
 TResumption Continue(const std::filesystem::path& folder, const TRunnerOptions& options,

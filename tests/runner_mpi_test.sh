@@ -26,13 +26,22 @@ cmp -s "$work/one.txt" "$work/ranks.txt" || fail "three ranks printed another su
     --out "$work/plain-ranks" >/dev/null 2>&1 || fail "plain three ranks"
 diff -r "$work/plain-one" "$work/plain-ranks" >/dev/null || fail "plain: ranks differ from one process"
 
+# Every realization's maps and snapshots travel to rank 0; independent seeds per point.
+maps=(--size 11 --steps 24 --realizations 5 --dilution 0,0.2 --seed 4 --maps all
+      --snapshots down:0,up:0.5 --independent-points)
+"$runner" "${maps[@]}" --threads 1 --out "$work/maps-one" >/dev/null || fail "maps: one process"
+"${launch[@]}" "$runner" "${maps[@]}" --threads 1 --out "$work/maps-ranks" >/dev/null 2>&1 ||
+    fail "maps: three ranks"
+diff -r "$work/maps-one" "$work/maps-ranks" >/dev/null || fail "maps: ranks differ from one process"
+[ -s "$work/maps-ranks/point-001/maps/r-0004/spins-up-0.5.npy" ] || fail "maps: a snapshot is missing"
+
 # Units that fail on several ranks: the job fails, naming the first failure rank 0 hears
 # of with its seed; no files.
 "${launch[@]}" "$runner" --size 10 --steps 10 --realizations 3 --sd 1,1E308 --seed 5 \
     --out "$work/failed" >/dev/null 2>"$work/failed.err"
 status=$?
 [ "$status" -ne 0 ] || fail "a failed unit left status 0"
-grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), (realization 0 \(seed 5|realization 1 \(seed 6|realization 2 \(seed 7)\): Floating point overflow.$" \
+grep -Eq "^exchange-bias-run: point-001 \(--sd 1E308\), (realization 0 \(seed 5|realization 1 \(seed 2654435774|realization 2 \(seed 1013904247)\): Floating point overflow.$" \
     "$work/failed.err" || fail "failure message: $(cat "$work/failed.err")"
 [ -z "$(ls -A "$work/failed")" ] || fail "a failed job left files: $(ls -A "$work/failed")"
 

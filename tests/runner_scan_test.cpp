@@ -109,7 +109,8 @@ TEST(ScanPoints, RefusesBadListsAndRangesNamingTheOption) {
 TRealizationResult SmallResult(bool maps) {
     TRunParameters parameters = WithTexts({{Size, "6"}, {Dilution, "0.3"}, {Steps, "12"}});
     ConvertAndCheck(parameters);
-    return RunRealization(parameters, 17, maps, nullptr);
+    return RunRealization(parameters, 17, maps, nullptr,
+                          *ParseSnapshotRequests("down:0,up:-1.2"));
 }
 
 TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
@@ -121,6 +122,13 @@ TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
         EXPECT_EQ(back.Figures, result.Figures);
         EXPECT_EQ(back.Down, result.Down);
         EXPECT_EQ(back.Up, result.Up);
+        result.Research[3].reset();
+        EXPECT_EQ(DecodeResult(EncodeResult(result)).Research, result.Research);
+        EXPECT_EQ(back.Numbers.Size, maps ? 6 : 0);
+        EXPECT_EQ(back.Numbers.RandomFields, result.Numbers.RandomFields);
+        EXPECT_EQ(back.Numbers.ExchangeConstants, result.Numbers.ExchangeConstants);
+        EXPECT_EQ(back.Snapshots.size(), maps ? 2u : 0u);
+        EXPECT_EQ(back.Snapshots, result.Snapshots);
         for (const TMapPanel panel :
              {TMapPanel::Lee, TMapPanel::Energy, TMapPanel::HMin, TMapPanel::HMax}) {
             EXPECT_EQ(back.Maps.Map(panel).Size, maps ? 6 : 0);
@@ -188,6 +196,12 @@ TEST(RunDescription, NamesTheFirstOptionThatDiffers) {
     EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 6, 8), false), std::nullopt);
     EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 6, 8), true),
               "the journal was written with --seed '5', not '6'");
+    EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 5, 8, {true, false, ""}), true),
+              "the journal was written with --independent-points 'no', not 'yes'");
+    EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 5, 8, {false, true, ""}), true),
+              "the journal was written with --maps 'first', not 'all'");
+    EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 5, 8, {false, false, "up:0"}), true),
+              "the journal was written with --snapshots '', not 'up:0'");
     EXPECT_EQ(DescriptionMismatch(journal, RunDescription(scan, 5, 9), true),
               "the journal was written with --realizations '8', not '9'");
     EXPECT_EQ(DescriptionMismatch(journal, RunDescription(WithTexts({{Dilution, "0:0.1:4"}}), 5, 8),

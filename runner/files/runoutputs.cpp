@@ -8,6 +8,7 @@
 
 #include "fullprecision.h"
 #include "imagefiles.h"
+#include "mapfiles.h"
 #include "outputfiles.h"
 #include "scanvalues.h"
 #include "studysummary.h"
@@ -27,9 +28,16 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     const TStudySummary summary = Summarize(results);
     std::filesystem::create_directories(folder);
     WriteFileAtomically(folder / "summary.json", SummaryJson(study, results, summary));
-    WriteFileAtomically(folder / "loop.csv", LoopCsv(results));
+    WriteFileAtomically(folder / "loop.csv", LoopCsv(study, results));
     WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
-    WriteMapImages(folder / "maps", results.front().Maps);
+    // Realization 0's maps in maps/; with --maps all every realization's in maps/r-NNNN/.
+    WriteRealizationMaps(folder / "maps", results.front());
+    if (study.KeepMapsOfEvery) {
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            WriteRealizationMaps(folder / "maps" / RealizationMapFolder(static_cast<long long>(r)),
+                                 results[r]);
+        }
+    }
 }
 
 // The window's picture needs Qt's application object, made here once and only when a
@@ -46,7 +54,7 @@ public:
         // A range value that no text of the window's would give is left out: the picture
         // would show another run.
         if (const std::optional<QImage> image =
-                RenderWindowAfterRealization(study.Parameters, study.Seed)) {
+                RenderWindowAfterRealization(study.Parameters, study.SeedOf(0))) {
             WritePngAtomically(folder / "window.png", *image);
         }
     }
@@ -136,6 +144,14 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         const std::string key = figure.Key;
         csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
     }
+    // The research figures after the window's, then those of the mean loop.
+    for (const char* figure : ResearchFigureKeys) {
+        const std::string key = figure;
+        csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
+    }
+    for (int f = 0; f < LoopFigureCount; ++f) {
+        csv += std::string(",mean_loop_") + ResearchFigureKeys[static_cast<std::size_t>(f)];
+    }
     csv += '\n';
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         csv += PointFolderName(job, point);
@@ -146,6 +162,13 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         for (const TMeanAndError& figure : summary.Figures) {
             csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
                    std::to_string(figure.Count);
+        }
+        for (const TMeanAndError& figure : summary.Research) {
+            csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
+                   std::to_string(figure.Count);
+        }
+        for (int f = 0; f < LoopFigureCount; ++f) {
+            csv += ',' + Field(summary.MeanLoopFigures[static_cast<std::size_t>(f)]);
         }
         csv += '\n';
     }

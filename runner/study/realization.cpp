@@ -7,12 +7,24 @@
 #include "uniformgenerator.h"
 
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                  bool keepMaps, const std::atomic<bool>* stopRequested) {
+                                  bool keepMaps, const std::atomic<bool>* stopRequested,
+                                  const std::vector<TSnapshotRequest>& snapshots) {
     TLatticeState state(CapacityForLattice(parameters.Size));
     TUniformGenerator generator;
     THeadlessPort port(parameters, keepMaps, stopRequested);
+    if (keepMaps) {
+        port.WatchSpins(&state.Spin, snapshots);
+    }
     RunLeeCommand(state, port, generator, seed);
     RunQrfCommand(state, port, generator);
+    TNumericMaps numbers;
+    if (keepMaps) {
+        // The stored doubles, before "Run" (which changes neither).
+        const int n = state.LatticeSize;
+        numbers = {n, BlockValues(state.RandomField, n), BlockValues(state.Exchange, n)};
+    }
     RunHysteresisCommand(state, port);
-    return port.TakeResult();
+    TRealizationResult result = port.TakeResult();
+    result.Numbers = std::move(numbers);
+    return result;
 }

@@ -20,13 +20,17 @@ std::map<std::string, std::string> Lines(const std::string& description) {
 }  // namespace
 
 std::string RunDescription(const TRunParameters& options, std::uint32_t seed,
-                           long long realizations) {
+                           long long realizations, const TRunChoices& choices) {
     std::string description = std::string("version ") + EB_VERSION + '\n';
     for (int k = 0; k < ParameterCount; ++k) {
         description += std::string(ParameterOptions[k].Option) + ' ' + options.Texts[k] + '\n';
     }
     description += "--seed " + std::to_string(seed) + '\n';
     description += "--realizations " + std::to_string(realizations) + '\n';
+    description += std::string("--independent-points ") +
+                   (choices.IndependentPoints ? "yes" : "no") + '\n';
+    description += std::string("--maps ") + (choices.MapsOfEvery ? "all" : "first") + '\n';
+    description += "--snapshots " + choices.Snapshots + '\n';
     return description;
 }
 

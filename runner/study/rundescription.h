@@ -7,11 +7,19 @@
 
 #include "runparameters.h"
 
+// The options besides the parameters that change what the units compute or keep.
+struct TRunChoices {
+    bool IndependentPoints = false;
+    bool MapsOfEvery = false;
+    std::string Snapshots;  // the --snapshots text, empty without
+};
+
 // What a run's results depend on, as one "key value" line each: the program version,
-// every parameter option's text as given (scan lists and ranges included), the seed and
-// the number of realizations. A journal starts with it, and a resumed run must match it.
+// every parameter option's text as given (scan lists and ranges included), the seed,
+// the number of realizations, the seeds' choice between points and the maps kept. A
+// journal starts with it, and a resumed run must match it.
 std::string RunDescription(const TRunParameters& options, std::uint32_t seed,
-                           long long realizations);
+                           long long realizations, const TRunChoices& choices = {});
 
 // The seed a description names.
 std::optional<std::uint32_t> DescribedSeed(const std::string& description);

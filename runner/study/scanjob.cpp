@@ -4,20 +4,25 @@
 #include "scanvalues.h"
 
 TStudy TScanJob::PointStudy(std::size_t point) const {
-    return TStudy{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
+    TStudy study{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
+    study.KeepMapsOfEvery = KeepMapsOfEvery;
+    study.IndependentPoints = IndependentPoints;
+    study.FirstSeedIndex =
+        IndependentPoints ? static_cast<std::uint64_t>(point) * static_cast<std::uint64_t>(Realizations)
+                          : 0;
+    return study;
 }
 
 TRealizationResult RunUnit(const TScanJob& job, long long unit,
                            const std::atomic<bool>* stopRequested) {
-    const long long realization = job.RealizationOf(unit);
-    return RunRealization(job.Points[job.PointOf(unit)], RealizationSeed(job.Seed, realization),
-                          job.KeepMapsOfFirst && realization == 0, stopRequested);
+    return RunRealization(job.Points[job.PointOf(unit)], job.UnitSeed(unit), job.KeepsMaps(unit),
+                          stopRequested, job.Snapshots);
 }
 
 std::string UnitName(const TScanJob& job, const TRunParameters& options, long long unit) {
     const long long realization = job.RealizationOf(unit);
     std::string name = "realization " + std::to_string(realization) + " (seed " +
-                       std::to_string(RealizationSeed(job.Seed, realization)) + ")";
+                       std::to_string(job.UnitSeed(unit)) + ")";
     if (!job.IsScan) {
         return name;
     }

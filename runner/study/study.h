@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "realizationseed.h"
 #include "runparameters.h"
 
 // The realizations of one set of parameters: a whole run, or one point of a scan.
@@ -12,4 +13,13 @@ struct TStudy {
     long long Realizations = 1;
     int Threads = 1;
     bool KeepMapsOfFirst = false;  // whole-lattice maps of realization 0
+    bool KeepMapsOfEvery = false;  // --maps all: of every realization
+    // Realization r takes seed number FirstSeedIndex + r of the run's sequence: 0 for every
+    // point of a scan with common random numbers, p x R for point p with --independent-points.
+    std::uint64_t FirstSeedIndex = 0;
+    bool IndependentPoints = false;
+
+    std::uint32_t SeedOf(long long realization) const {
+        return RealizationSeed(Seed, FirstSeedIndex + static_cast<std::uint64_t>(realization));
+    }
 };
