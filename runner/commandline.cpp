@@ -77,8 +77,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     for (int k = 0; k < ParameterCount; ++k) {
         const TParameterOption& parameter = ParameterOptions[k];
         app.add_option(parameter.Option, options.Parameters.Texts[k],
-                       std::string(parameter.Description) + " (default " + parameter.Default +
-                           "; a list or START:STOP:COUNT scans it)")
+                       std::string(parameter.Description) + ". Default " + parameter.Default +
+                           "; a list or START:STOP:COUNT scans it")
             ->type_name(values[k]);
     }
     std::string seed, realizations = "1", threads;
@@ -86,7 +86,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
                    "seed S of realization 0 (0..4294967295); default: the time of day in "
                    "milliseconds, as the window; always reported")
         ->type_name("S");
-    app.add_option("--realizations", realizations, "number of realizations R (default 1)")
+    app.add_option("--realizations", realizations, "number of realizations R. Default 1")
         ->type_name("R");
     app.add_option("--threads", threads,
                    "realizations run at once by this process (default: every core; under MPI the "

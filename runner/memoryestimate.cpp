@@ -11,9 +11,8 @@ namespace {
 
 // The event-driven sweep keeps a few words per site; this bounds them.
 constexpr std::uint64_t SweepBytesPerSite = 24;
-// Four one-byte colour maps of the whole lattice and the random fields and exchange
-// constants behind them (two doubles).
-constexpr std::uint64_t MapBytesPerSite = 4 + 2 * sizeof(double);
+// Four one-byte colour maps of the whole lattice.
+constexpr std::uint64_t MapBytesPerSite = 4;
 
 }  // namespace
 

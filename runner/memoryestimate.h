@@ -9,8 +9,8 @@
 // and, for the first realization, its whole-lattice maps.
 std::uint64_t RealizationBytes(int n);
 
-// The maps a realization keeps for the files until they are written: four colour maps,
-// the random fields and exchange constants, and one byte a site per spin snapshot.
+// The maps a realization keeps for the files until they are written: four colour maps
+// and one byte a site per spin snapshot.
 std::uint64_t KeptMapBytes(int n, std::size_t snapshots);
 
 // The loop points that the runner keeps of every realization until it writes its files:

@@ -187,7 +187,7 @@ TEST(RunnerMaps, SnapshotsAreTheSpinsAfterTheNearestStep) {
 // The numbers behind the maps are the doubles a window session's lattice holds.
 TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
     const std::vector<std::string> texts = {"9", "3.5", "0.3", "1.5", "3", "-3", "20"};
-    const TRealizationResult result = RunRealization(Parameters(texts), 77, true, nullptr);
+    const TNumericMaps numbers = LatticeNumbers(Parameters(texts), 77);
     TLatticeState state;
     TUniformGenerator generator;
     TRecordingWindow window;
@@ -196,11 +196,12 @@ TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
     }
     RunLeeCommand(state, window, generator, 77);
     RunQrfCommand(state, window, generator);
-    ASSERT_EQ(result.Numbers.Size, 9);
-    EXPECT_EQ(result.Numbers.RandomFields, BlockValues(state.RandomField, 9));
-    EXPECT_EQ(result.Numbers.ExchangeConstants, BlockValues(state.Exchange, 9));
-    EXPECT_EQ(result.Numbers.RandomFields[0], state.RandomField(1, 1));
-    EXPECT_EQ(result.Numbers.RandomFields[9 * 2 + 4], state.RandomField(3, 5));
+    ASSERT_EQ(numbers.Size, 9);
+    EXPECT_EQ(numbers.RandomFields, BlockValues(state.RandomField, 9));
+    EXPECT_EQ(numbers.ExchangeConstants, BlockValues(state.Exchange, 9));
+    EXPECT_EQ(numbers.RandomFields[0], state.RandomField(1, 1));
+    EXPECT_EQ(numbers.RandomFields[9 * 2 + 4], state.RandomField(3, 5));
+    EXPECT_EQ(numbers.ExchangeConstants[9 * 8 + 8], state.Exchange(9, 9));
 }
 
 TEST(RunnerMaps, NpyHeaderIsNumpyFormatOne) {
@@ -228,7 +229,8 @@ TEST(RunnerMaps, NumpyReadsEveryValueBack) {
         RunRealization(parameters, 4, true, nullptr, *ParseSnapshotRequests("down:0"));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("eb-npy-" + std::to_string(getpid()));
-    WriteRealizationMaps(folder, result);
+    const TNumericMaps numbers = LatticeNumbers(parameters, 4);
+    WriteRealizationMaps(folder, result, numbers);
     // Every value as a hexadecimal float (doubles) or integer (spins), one a line.
     const auto expect = [](const auto& values) {
         std::string text;
@@ -244,8 +246,8 @@ TEST(RunnerMaps, NumpyReadsEveryValueBack) {
         return text;
     };
     const std::pair<const char*, std::string> files[] = {
-        {"random-fields", expect(result.Numbers.RandomFields)},
-        {"exchange-constants", expect(result.Numbers.ExchangeConstants)},
+        {"random-fields", expect(numbers.RandomFields)},
+        {"exchange-constants", expect(numbers.ExchangeConstants)},
         {"spins-hmin", expect(SpinEntriesOf(result.Maps.Map(TMapPanel::HMin)))},
         {"spins-hmax", expect(SpinEntriesOf(result.Maps.Map(TMapPanel::HMax)))},
         {"spins-down-0", expect(result.Snapshots.at(0).Spins)},

@@ -124,9 +124,6 @@ TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
         EXPECT_EQ(back.Up, result.Up);
         result.Research[3].reset();
         EXPECT_EQ(DecodeResult(EncodeResult(result)).Research, result.Research);
-        EXPECT_EQ(back.Numbers.Size, maps ? 6 : 0);
-        EXPECT_EQ(back.Numbers.RandomFields, result.Numbers.RandomFields);
-        EXPECT_EQ(back.Numbers.ExchangeConstants, result.Numbers.ExchangeConstants);
         EXPECT_EQ(back.Snapshots.size(), maps ? 2u : 0u);
         EXPECT_EQ(back.Snapshots, result.Snapshots);
         for (const TMapPanel panel :

@@ -57,9 +57,9 @@ std::vector<std::int8_t> SpinEntriesOf(const TWholeMap& map) {
     return entries;
 }
 
-void WriteRealizationMaps(const std::filesystem::path& folder, const TRealizationResult& result) {
+void WriteRealizationMaps(const std::filesystem::path& folder, const TRealizationResult& result,
+                          const TNumericMaps& numbers) {
     WriteMapImages(folder, result.Maps);
-    const TNumericMaps& numbers = result.Numbers;
     if (numbers.Size > 0) {
         WriteFileAtomically(folder / "random-fields.npy",
                             NpyFloat64(numbers.RandomFields, numbers.Size, numbers.Size));

@@ -19,11 +19,12 @@ std::string NpyInt8(const std::vector<std::int8_t>& values, int rows, int column
 std::vector<std::int8_t> SpinEntriesOf(const TWholeMap& map);
 
 // A realization's maps into the folder: the PNG pictures of imagefiles.h, and beside them
-// random-fields.npy and exchange-constants.npy (float64, the stored doubles),
-// spins-hmin.npy and spins-hmax.npy (int8), and for every snapshot spins-<name>.png and
-// spins-<name>.npy. Rows are i = 1..N, columns j = 1..N (the pictures put i to the
-// right, as the window's panels do). Throws std::runtime_error.
-void WriteRealizationMaps(const std::filesystem::path& folder, const TRealizationResult& result);
+// random-fields.npy and exchange-constants.npy (float64, the stored doubles, from
+// `numbers`), spins-hmin.npy and spins-hmax.npy (int8), and for every snapshot
+// spins-<name>.png and spins-<name>.npy. Rows are i = 1..N, columns j = 1..N (the
+// pictures put i to the right, as the window's panels do). Throws std::runtime_error.
+void WriteRealizationMaps(const std::filesystem::path& folder, const TRealizationResult& result,
+                          const TNumericMaps& numbers);
 
 // The subfolder of realization r's maps under --maps all: r-0000, r-0001, ... at least
 // four digits.

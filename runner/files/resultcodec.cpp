@@ -91,22 +91,6 @@ void GetMap(TReader& reader, TWholeMaps& maps, TMapPanel panel) {
     }
 }
 
-void PutValues(std::string& bytes, const std::vector<double>& values) {
-    Put(bytes, static_cast<std::uint64_t>(values.size()));
-    bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
-}
-
-std::vector<double> GetValues(TReader& reader) {
-    const auto count = reader.Get<std::uint64_t>();
-    if (count > (1ull << 40)) {
-        throw std::runtime_error("a stored result is cut short");
-    }
-    std::vector<double> values(static_cast<std::size_t>(count));
-    std::memcpy(values.data(), reader.Take(values.size() * sizeof(double)),
-                values.size() * sizeof(double));
-    return values;
-}
-
 void PutOptional(std::string& bytes, const std::optional<double>& value) {
     Put(bytes, static_cast<std::uint8_t>(value.has_value()));
     Put(bytes, value.value_or(0.0));
@@ -136,9 +120,6 @@ std::string EncodeResult(const TRealizationResult& result) {
     for (const std::optional<double>& figure : result.Research) {
         PutOptional(bytes, figure);
     }
-    Put(bytes, static_cast<std::int32_t>(result.Numbers.Size));
-    PutValues(bytes, result.Numbers.RandomFields);
-    PutValues(bytes, result.Numbers.ExchangeConstants);
     Put(bytes, static_cast<std::uint64_t>(result.Snapshots.size()));
     for (const TSpinSnapshot& snapshot : result.Snapshots) {
         Put(bytes, static_cast<std::uint64_t>(snapshot.Name.size()));
@@ -170,9 +151,6 @@ TRealizationResult DecodeResult(const std::string& bytes) {
     for (std::optional<double>& figure : result.Research) {
         figure = GetOptional(reader);
     }
-    result.Numbers.Size = reader.Get<std::int32_t>();
-    result.Numbers.RandomFields = GetValues(reader);
-    result.Numbers.ExchangeConstants = GetValues(reader);
     const auto snapshots = reader.Get<std::uint64_t>();
     for (std::uint64_t k = 0; k < snapshots; ++k) {
         TSpinSnapshot snapshot;

@@ -40,10 +40,10 @@ struct TRealizationResult {
     // The research figures (figures/researchfigures.h): the loop's, from the points
     // above, and the domains of the spin maps at both branch ends.
     TResearchValues Research;
-    // Whole-lattice maps, when they were asked for, with the numbers behind them and
-    // the spin snapshots of --snapshots.
+    // Whole-lattice maps, when they were asked for, with the spin snapshots of
+    // --snapshots. (The numbers behind the exchange and random-field maps are made
+    // again when the files are written: LatticeNumbers in realization.h.)
     TWholeMaps Maps;
-    TNumericMaps Numbers;
     std::vector<TSpinSnapshot> Snapshots;
 };
 

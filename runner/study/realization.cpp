@@ -17,14 +17,16 @@ TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_
     }
     RunLeeCommand(state, port, generator, seed);
     RunQrfCommand(state, port, generator);
-    TNumericMaps numbers;
-    if (keepMaps) {
-        // The stored doubles, before "Run" (which changes neither).
-        const int n = state.LatticeSize;
-        numbers = {n, BlockValues(state.RandomField, n), BlockValues(state.Exchange, n)};
-    }
     RunHysteresisCommand(state, port);
-    TRealizationResult result = port.TakeResult();
-    result.Numbers = std::move(numbers);
-    return result;
+    return port.TakeResult();
+}
+
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed) {
+    TLatticeState state(CapacityForLattice(parameters.Size));
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, false, nullptr);
+    RunLeeCommand(state, port, generator, seed);
+    RunQrfCommand(state, port, generator);
+    const int n = state.LatticeSize;
+    return {n, BlockValues(state.RandomField, n), BlockValues(state.Exchange, n)};
 }

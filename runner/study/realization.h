@@ -19,3 +19,9 @@
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
                                   bool keepMaps, const std::atomic<bool>* stopRequested,
                                   const std::vector<TSnapshotRequest>& snapshots = {});
+
+// The random fields and exchange constants of the realization with this seed, exactly the
+// doubles its lattice held: "Run LEE Constants" and "Run QRF Fields" again, which cost a
+// fraction of the whole realization. The files are written from them, so that results
+// need not carry 16 bytes a site between ranks and through the journal.
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed);
