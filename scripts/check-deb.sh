@@ -71,7 +71,7 @@ field Recommends | grep -q "python3-numpy" || fail "Recommends lacks python3-num
 field Depends | grep -q "\bpython3\b" || fail "Depends lacks python3: $(field Depends)"
 # Every image a shipped document shows is shipped beside it.
 for document in "$root"/usr/share/doc/exchange-bias/README.md "$root"/usr/share/doc/exchange-bias/docs/*.md; do
-    for picture in $(grep -o '([^()]*\.png)' "$document" | tr -d '()'); do
+    for picture in $(grep -o '](\([^()]*\.png\))' "$document" | sed 's/^](//; s/)$//'); do
         [ -f "$(dirname "$document")/$picture" ] || fail "$(basename "$document") shows $picture, not in the package"
     done
 done
@@ -86,6 +86,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
 done
 
 for program in "$root"/usr/bin/*; do
+    # exchange-bias-plot is a Python script.
+    file "$program" | grep -q ELF || continue
     if readelf -d "$program" | grep -Eq 'RPATH|RUNPATH'; then
         fail "$(basename "$program") carries an RPATH/RUNPATH"
     fi
@@ -120,6 +122,14 @@ if [ -x "$root/usr/bin/exchange-bias-run" ]; then
     work=$(mktemp -d -p "$root")
     (cd "$work" && "$root/usr/bin/exchange-bias-run" --size 10 --steps 20 --seed 1) ||
         fail "exchange-bias-run: one short realization"
+    # The plotting command on a study's files, where the system has what it recommends.
+    if /usr/bin/python3 -c "import matplotlib, numpy" 2>/dev/null; then
+        (cd "$work" && "$root/usr/bin/exchange-bias-run" --size 10 --steps 20 --seed 1 \
+            --realizations 2 --out study >/dev/null &&
+            "$root/usr/bin/exchange-bias-plot" loops study -o loops.png &&
+            "$root/usr/bin/exchange-bias-plot" map study/maps/spins-hmin.npy -o map.svg) ||
+            fail "exchange-bias-plot on a study"
+    fi
 fi
 
 if [ "$failures" -gt 0 ]; then
