@@ -253,6 +253,9 @@ private slots:
             return std::make_pair(surfaces, shown);
         };
         const auto first = session(4000000000u);
+        // "Copy as command line" repeats the lattice of the last click: realization 0 of
+        // its own seed.
+        QVERIFY(Form->CommandLineText().endsWith(" --seed=2359468473"));
         const auto again = session(4000000000u);
         QCOMPARE(again.second, first.second);
         QVERIFY(again.first == first.first);
