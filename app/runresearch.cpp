@@ -25,11 +25,8 @@ void TRunResearch::RunStarted() {
 }
 
 void TRunResearch::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) {
-    // The spins that did not follow the field: +1 at H_min, -1 at H_max.
     const bool descending = branch == TSweepBranch::Descending;
-    const double resisting = descending ? 1.0 : -1.0;
-    (descending ? Hmin : Hmax) =
-        CountDomains(n, [&](int i, int j) { return spins(i, j) == resisting; });
+    (descending ? Hmin : Hmax) = BranchEndDomains(descending, spins, n);
 }
 
 void TRunResearch::RunEnded(const std::vector<TLoopRecordPoint>& points, bool complete) {

@@ -52,6 +52,23 @@ private:
 
 // The domains of the sites (i, j), i and j from 1 to n, for which marked(i, j) is true.
 template <typename Marked>
+TDomainFigures CountDomains(int n, Marked&& marked);
+
+// The spin that did not follow the field at a branch's end: +1 at H_min, after the
+// descending branch; -1 at H_max, after the ascending one.
+inline double UnreversedSpin(bool descending) {
+    return descending ? 1.0 : -1.0;
+}
+
+// The domains of a branch's end (domains_hmin, domains_hmax): of the spins(i, j),
+// i and j from 1 to n, that equal UnreversedSpin(descending).
+template <typename Spins>
+TDomainFigures BranchEndDomains(bool descending, const Spins& spins, int n) {
+    const double unreversed = UnreversedSpin(descending);
+    return CountDomains(n, [&](int i, int j) { return spins(i, j) == unreversed; });
+}
+
+template <typename Marked>
 TDomainFigures CountDomains(int n, Marked&& marked) {
     TDomainCounter counter(n);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(n > 0 ? n : 0));

@@ -190,6 +190,17 @@ TEST(Domains, SmallHandMadeMaps) {
     EXPECT_EQ(TDomainFigures{}.MeanSize(), std::nullopt);
 }
 
+// At a branch's end the domains are those of the spins that did not follow the field.
+TEST(Domains, OfTheUnreversedSpinsAtEachBranchEnd) {
+    struct TSpins {
+        std::vector<std::vector<double>> Rows;
+        double operator()(int i, int j) const { return Rows[i - 1][j - 1]; }
+    } spins{{{1, 1, -1}, {-1, 0, -1}, {1, -1, -0.0}}};
+    EXPECT_EQ(BranchEndDomains(true, spins, 3), (TDomainFigures{2, 2, 3}));   // +1 at H_min
+    EXPECT_EQ(BranchEndDomains(false, spins, 3), (TDomainFigures{3, 2, 4}));  // -1 at H_max
+    EXPECT_EQ(BranchEndDomains(true, spins, 2), (TDomainFigures{1, 2, 2}));   // 2 x 2 only
+}
+
 // Against a plain flood fill on random maps of every density.
 TEST(Domains, EqualsAFloodFillOnRandomMaps) {
     std::mt19937 random(7);

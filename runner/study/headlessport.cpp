@@ -79,11 +79,8 @@ void THeadlessPort::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int 
     if (KeepMaps) {
         Result.Maps.TakeSpins(branch, spins, n);
     }
-    // The domains of the spins that did not follow the field: +1 at H_min, -1 at H_max.
     const bool descending = branch == TSweepBranch::Descending;
-    const double resisting = descending ? 1.0 : -1.0;
-    (descending ? DomainsHmin : DomainsHmax) =
-        CountDomains(n, [&](int i, int j) { return spins(i, j) == resisting; });
+    (descending ? DomainsHmin : DomainsHmax) = BranchEndDomains(descending, spins, n);
     Ascending = descending;
 }
 
