@@ -135,7 +135,7 @@ TEST(RunnerOptions, ReadsTheWindowsCommandLineBack) {
     EXPECT_EQ(options.Seed, 4294967295u);
 }
 
-// Realization r is the window's "Run LEE Constants" with clock seed S + r, then
+// A realization with seed s is the window's "Run LEE Constants" with clock seed s, then
 // "Run QRF Fields" and "Run", from program start.
 TEST(Realization, EqualsTheWindowsCommandSequenceFromProgramStart) {
     const struct {
