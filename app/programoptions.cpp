@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "realizationseed.h"
+
 namespace {
 
 std::optional<std::uint32_t> ParseSeed(const std::string& text) {
@@ -25,7 +27,7 @@ TProgramOptions Refused(std::string problem) {
 }  // namespace
 
 std::function<std::uint32_t()> SeedSequence(std::uint32_t first) {
-    return [next = first]() mutable { return next++; };
+    return [first, click = std::uint64_t{0}]() mutable { return RealizationSeed(first, click++); };
 }
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
@@ -69,9 +71,10 @@ std::string HelpText(const std::string& program) {
            "and see the hysteresis loop, the lattice maps and the loop's figures.\n"
            "\n"
            "Options:\n"
-           "  --seed=S       seed the first \"Run LEE Constants\" with S (0 to 4294967295),\n"
-           "                 the next with S+1, and so on, instead of the time of day,\n"
-           "                 so that a whole session can be repeated\n"
+           "  --seed=S       seed the first \"Run LEE Constants\" with S (0 to 4294967295)\n"
+           "                 and click k with S + k x 2654435769 (modulo 2^32), the seed\n"
+           "                 of exchange-bias-run's realization k, instead of the time of\n"
+           "                 day, so that a whole session can be repeated\n"
            "  -h, --help     display this help and exit\n"
            "  -v, --version  output version information and exit\n"
            "\n"

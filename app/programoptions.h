@@ -12,13 +12,15 @@
 struct TProgramOptions {
     enum class TAction { OpenWindow, PrintHelp, PrintVersion, Refuse };
     TAction Action = TAction::OpenWindow;
-    // The seed of the first "Run LEE Constants"; later clicks take the next seeds.
+    // The seed of the first "Run LEE Constants"; later clicks take the seeds of the
+    // runner's later realizations (SeedSequence).
     std::optional<std::uint32_t> Seed;
     // Why the arguments were refused.
     std::string Problem;
 };
 
-// The seeds of a session started with --seed: first, first + 1, ... (modulo 2^32).
+// The seeds of a session started with --seed: click k takes RealizationSeed(first, k),
+// first + k x 2654435769 modulo 2^32, the seed of the runner's realization k.
 std::function<std::uint32_t()> SeedSequence(std::uint32_t first);
 
 TProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);

@@ -392,6 +392,7 @@ void TForm1::MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) {
 void TForm1::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) {
     WholeMaps.TakeSpins(branch, spins, n);
     LoopRecord.BranchEnded(branch);
+    RunResearch.BranchEnded(branch, spins, n);
 }
 
 void TForm1::PaintCell(TMapPanel panel, int i, int j, TCellColour colour) {
@@ -521,8 +522,15 @@ void TForm1::Button3Click() {
         return;
     }
     LoopRecord.RunStarted();
+    RunResearch.RunStarted();
     const std::size_t pointsBefore = LoopRecord.Points().size();
     const TCommandEnd end = RunCommand([this] { RunHysteresisCommand(ProgramLattice(), *this); });
+    const auto& points = LoopRecord.Points();
+    RunResearch.RunEnded(std::vector<TLoopRecordPoint>(
+                             points.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(pointsBefore, points.size())),
+                             points.end()),
+                         end == TCommandEnd::Completed);
     // Spins change from the second field step on, after the first point.
     Origin.RunEnded(end == TCommandEnd::Completed, LoopRecord.Points().size() > pointsBefore);
     RefreshActions();

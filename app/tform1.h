@@ -13,6 +13,7 @@
 
 #include "latticeorigin.h"
 #include "looprecord.h"
+#include "runresearch.h"
 #include "wholemaps.h"
 #include "windowport.h"
 
@@ -197,6 +198,8 @@ private:
     // The value each read-out box was last written, by TReadoutBox.
     std::array<std::optional<long double>, 9> ReadoutValues;
     TLoopRecord LoopRecord;
+    // The research figures of the last Run, for "Copy results" below the read-outs.
+    TRunResearch RunResearch;
     TWholeMaps WholeMaps;
     TLatticeOrigin Origin;
 };

@@ -126,7 +126,8 @@ QString TForm1::SaveMapsPng(const QString& folder) const {
 }
 
 // "label<TAB>value" for every read-out written so far, in the order of the boxes on
-// the window, with the value's shortest exact text and the regional separator.
+// the window, with the value's shortest exact text and the regional separator; below
+// them, marked as such, the research figures of the last Run.
 QString TForm1::ResultsText() const {
     const std::pair<TReadoutBox, QString> readouts[] = {
         {TReadoutBox::MaskEdit10, Label1->text() + QLatin1Char(' ') + Label26->text()},
@@ -146,7 +147,7 @@ QString TForm1::ResultsText() const {
                     QString::fromStdString(ShortestText(*value, Separator)) + QLatin1Char('\n');
         }
     }
-    return text;
+    return text + QString::fromStdString(ResearchResultsText(RunResearch.Values(), Separator));
 }
 
 void TForm1::AskAndSaveLoop() {

@@ -13,7 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "exchange-bias is the desktop program: one window with the lattice maps, the\n"
     "loop and its figures (exchange-bias shift, coercivity, vertical shift).\n"
     "exchange-bias-run runs many realizations from the command line and writes\n"
-    "their loops and disorder averages to files.")
+    "their loops, figures, maps and disorder averages to files;\n"
+    "exchange-bias-plot draws them.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -24,7 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-# Library dependencies (Qt, libstdc++, MPI, ...) as dpkg-shlibdeps finds them.
+# Library dependencies (Qt, libstdc++, MPI, ...) as dpkg-shlibdeps finds them, after
+# Python for the plotting command; the plotting command draws with matplotlib and reads
+# maps with NumPy, which the rest of the package does without.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Control files with the permissions Debian policy asks for (lintian checks them).

@@ -10,24 +10,30 @@ namespace {
 
 const char* const Description =
     "Runs the exchange-bias simulation without a window: for each realization r = 0 .. R-1 "
-    "\"Run LEE Constants\" with the random generator seeded with SEED + r, \"Run QRF Fields\" "
-    "and \"Run\" on a fresh N x N lattice, exactly as the window does. Prints the mean and "
-    "standard error of every figure of the loop over the realizations; with --out also "
-    "writes summary.json, loop.csv, mean-loop.csv, whole-lattice maps of realization 0 "
-    "(maps/*.png) and, for N <= 300, the window as it looks after realization 0 "
-    "(window.png). Parameter values are read as the window reads its boxes, with \".\" as "
-    "the decimal separator.\n\n"
+    "\"Run LEE Constants\" with the random generator seeded with SEED + r x 2654435769 "
+    "(modulo 2^32), \"Run QRF Fields\" and \"Run\" on a fresh N x N lattice, exactly as the "
+    "window does. Prints the mean and standard error of every figure of the loop over the "
+    "realizations: the window's figures, formed by the window's rules, and below them the "
+    "research figures formed from the loop points with the textbook definitions (signed "
+    "interpolated coercive fields, bias and coercive field, remanences, loop area, domains; "
+    "see the physics guide), and those of the mean loop. With --out also writes "
+    "summary.json, loop.csv, mean-loop.csv, whole-lattice maps of realization 0 (maps/*.png, "
+    "and the numbers behind them as maps/*.npy) and, for N <= 300, the window as it looks "
+    "after realization 0 (window.png). Parameter values are read as the window reads its "
+    "boxes, with \".\" as the decimal separator.\n\n"
     "Scans: each parameter option also takes a list (--dilution 0,0.02,0.04; \".\" is the "
     "decimal separator) or a range START:STOP:COUNT (--sd 0.5:3:6: COUNT values from START to "
     "STOP, both included: decimals of at most 18 digits as typed, so 0:0.18:10 gives 0.12, "
     "other values formed in extended precision; --size and --steps ranges must give whole "
     "numbers; at most 1000000 points). The runner runs every combination of the lists, each "
-    "with the R realizations of seeds S + r: the same random numbers at every point (common "
-    "random numbers), so the differences between points are less noisy than their spread. "
+    "with the same R realizations' seeds: the same random numbers at every point (common "
+    "random numbers), so the differences between points are less noisy than their spread; "
+    "--independent-points gives every point realizations of its own instead. "
     "With --out, DIR/point-000, point-001, ... hold each point's files (points in the order "
     "of the options, the last one changing fastest) and DIR/scan.csv has one row per point: "
     "its folder, the parameter values, the mean, standard error and count of every figure, "
-    "and its status (a failed point is marked, the others are still written).\n\n"
+    "the figures of the mean loop, and its status (a failed point is marked, the others are "
+    "still written).\n\n"
     "Study folders: the --out folder belongs to one study and is locked while a run uses it. "
     "Every finished realization is journaled in DIR/journal.bin, which stays as the study's "
     "archive; the files are moved into place together when all are complete. Run again, the "
@@ -67,6 +73,17 @@ std::optional<Integer> WholeNumber(const std::string& text, Integer minimum, Int
 // shapes results needs nothing more; one that does not goes into this group.
 const char* const RunningGroup = "Running (not part of the study)";
 
+// An option's default as text: a parameter's is the window's initial text (its help states
+// it rather than CLI11's "=default" form).
+std::string DefaultText(const CLI::Option& option) {
+    for (const TParameterOption& parameter : ParameterOptions) {
+        if (option.get_name() == parameter.Option) {
+            return parameter.Default;
+        }
+    }
+    return option.get_default_str();
+}
+
 // The seed and the realization count are kept apart in the manifest (see TStudyManifest).
 TStudyManifest ManifestOf(const CLI::App& app) {
     TStudyManifest manifest;
@@ -80,7 +97,7 @@ TStudyManifest ManifestOf(const CLI::App& app) {
         for (const std::string& result : option->results()) {
             text += (text.empty() ? "" : " ") + result;
         }
-        manifest.emplace_back(name, option->count() > 0 ? text : option->get_default_str());
+        manifest.emplace_back(name, option->count() > 0 ? text : DefaultText(*option));
     }
     return manifest;
 }
@@ -110,20 +127,22 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     app.set_version_flag("--version", std::string("exchange-bias-run ") + EB_VERSION);
     app.get_formatter()->column_width(34);
 
+    // Each parameter's value as the man page and --help show it, and its default.
+    const char* const values[ParameterCount] = {"N", "K", "D", "SD", "H0", "HMIN", "STEPS"};
     for (int k = 0; k < ParameterCount; ++k) {
         const TParameterOption& parameter = ParameterOptions[k];
-        app.add_option(parameter.Option, options.Parameters.Texts[k], parameter.Description)
-            ->type_name("TEXT")
-            ->capture_default_str();
+        app.add_option(parameter.Option, options.Parameters.Texts[k],
+                       std::string(parameter.Description) + ". Default " + parameter.Default +
+                           "; a list or START:STOP:COUNT scans it")
+            ->type_name(values[k]);
     }
     std::string seed, realizations = "1", threads;
     app.add_option("--seed", seed,
                    "seed S of realization 0 (0..4294967295); default: the time of day in "
                    "milliseconds, as the window; always reported")
         ->type_name("S");
-    app.add_option("--realizations", realizations, "number of realizations R")
-        ->type_name("R")
-        ->capture_default_str();
+    app.add_option("--realizations", realizations, "number of realizations R. Default 1")
+        ->type_name("R");
     app.add_option("--threads", threads,
                    "realizations run at once by this process (default: every core; under MPI the "
                    "node's cores shared among its ranks)")
@@ -151,6 +170,21 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         ->group(RunningGroup);
     TDynamicsFlags dynamics;
     AddDynamicsFlags(app, dynamics);
+    app.add_flag("--independent-points", options.IndependentPoints,
+                 "give every point of a scan realizations of its own: point p's realization r "
+                 "takes the seed S + (p x R + r) x 2654435769 (default: the same R seeds at "
+                 "every point, common random numbers)");
+    std::string maps = "first";
+    app.add_option("--maps", maps,
+                   "whose maps --out writes: 'first' (realization 0, into maps/; the default) or "
+                   "'all' (also every realization r into maps/r-NNNN/)")
+        ->type_name("WHICH");
+    std::string snapshots;
+    app.add_option("--snapshots", snapshots,
+                   "with --out, also the spins after the field step nearest each BRANCH:FIELD "
+                   "of the list (BRANCH down or up), as maps/spins-BRANCH-FIELD.png and .npy, "
+                   "e.g. down:0,up:-1.2")
+        ->type_name("LIST");
 
     try {
         app.parse(argc, argv);
@@ -198,6 +232,23 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     options.Manifest = ManifestOf(app);
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
+    }
+    if (maps != "first" && maps != "all") {
+        return UsageError("--maps: '" + maps + "' is not 'first' or 'all'.");
+    }
+    options.MapsOfEvery = maps == "all";
+    if ((options.MapsOfEvery || app.count("--snapshots") > 0) && !options.OutputFolder) {
+        return UsageError(std::string(options.MapsOfEvery ? "--maps" : "--snapshots") +
+                          ": maps are written with --out only; give the folder.");
+    }
+    if (app.count("--snapshots") > 0) {
+        const auto requests = ParseSnapshotRequests(snapshots);
+        if (!requests) {
+            return UsageError("--snapshots: '" + snapshots +
+                              "' is not a list of BRANCH:FIELD (down:0,up:-1.2), each once.");
+        }
+        options.Snapshots = *requests;
+        options.SnapshotsText = snapshots;
     }
     return options;
 }

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "dynamicsoptions.h"
 #include "rundescription.h"
+#include "numericmaps.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -24,6 +26,11 @@ struct TRunnerOptions {
     std::optional<std::string> Notice;  // one line for stderr before the run
     // Every option that shapes the results, with its text: what makes a study the same.
     TStudyManifest Manifest;
+    // --independent-points: each point of a scan its own realizations' seeds.
+    bool IndependentPoints = false;
+    bool MapsOfEvery = false;  // --maps all
+    std::vector<TSnapshotRequest> Snapshots;
+    std::string SnapshotsText;  // as given, for the journal's description
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

@@ -83,6 +83,9 @@ private:
         Job.Realizations = Options.Realizations;
         Job.KeepMapsOfFirst = Options.OutputFolder.has_value();
         Job.Dynamics = Options.Dynamics;
+        Job.KeepMapsOfEvery = Options.MapsOfEvery;
+        Job.IndependentPoints = Options.IndependentPoints;
+        Job.Snapshots = Options.Snapshots;
         return 0;
     }
 

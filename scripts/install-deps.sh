@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev libmpfr-dev
     libcli11-dev nlohmann-json3-dev
     libopenmpi-dev openmpi-bin
-    python3-matplotlib
+    python3-matplotlib python3-numpy
     procps
     help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
     fonts-dejavu-core fonts-dejavu-extra

@@ -63,14 +63,69 @@ for file in summary.json loop.csv mean-loop.csv window.png maps/exchange-constan
     [ -s "$work/threads-1/$file" ] || fail "missing $file"
 done
 [ -z "$(find "$work/threads-1" -name '.*')" ] || fail "temporary files left behind"
-# Seeds wrap around modulo 2^32: realization 2 of seed 4294967294 has seed 0.
-grep -q '"seed": 0' "$work/threads-1/summary.json" || fail "seed of realization 2"
-[ "$(head -1 "$work/threads-1/loop.csv")" = "realization,branch,step,field,magnetization" ] ||
+# Realization r has seed S + r x 2654435769 modulo 2^32: realization 2 of seed
+# 4294967294 has seed 1013904240, and loop.csv names it on each of its rows.
+grep -q '"seed": 1013904240' "$work/threads-1/summary.json" || fail "seed of realization 2"
+[ "$(head -1 "$work/threads-1/loop.csv")" = "realization,seed,branch,step,field,magnetization" ] ||
     fail "loop.csv header"
+grep -q '^2,1013904240,down,0,' "$work/threads-1/loop.csv" || fail "loop.csv seed column"
 # Every realization sweeps the same fields: the mean loop has one row per step.
 points=$(($(wc -l <"$work/threads-1/mean-loop.csv") - 1))
 [ "$points" -gt 40 ] || fail "mean-loop.csv has $points rows"
 [ "$(wc -l <"$work/threads-1/loop.csv")" -eq $((1 + 5 * points)) ] || fail "loop.csv rows"
+
+# Seeds 1 and 2 with 64 realizations share no realization (with seeds S + r they shared 63).
+for seed in 1 2; do
+    "$runner" --size 4 --steps 4 --realizations 64 --seed "$seed" --json >"$work/seeds-$seed.json" ||
+        fail "seeds study $seed"
+    grep -o '"seed": [0-9]*' "$work/seeds-$seed.json" | sed 1d | sort >"$work/seeds-$seed"
+done
+[ "$(wc -l <"$work/seeds-1")" -eq 64 ] || fail "64 realization seeds"
+[ -z "$(comm -12 "$work/seeds-1" "$work/seeds-2")" ] || fail "seeds 1 and 2 share realizations"
+
+# Research figures beside the window's: in the table, summary.json and scan.csv.
+grep -q '^hc_down  ' "$work/table-1" || fail "table lacks hc_down"
+grep -q '^of the mean loop' "$work/table-1" || fail "table lacks the mean loop's figures"
+grep -q '"research_figures"' "$work/threads-1/summary.json" || fail "summary.json research_figures"
+grep -q '"mean_loop"' "$work/threads-1/summary.json" || fail "summary.json mean_loop"
+
+# Numeric maps beside the pictures; --maps all for every realization, --snapshots.
+"$runner" --size 9 --steps 30 --realizations 3 --seed 2 --maps all --snapshots down:0,up:-1.2 \
+    --out "$work/maps" >/dev/null || fail "maps study"
+for file in random-fields.npy exchange-constants.npy spins-hmin.npy spins-hmax.npy \
+    spins-down-0.npy spins-down-0.png spins-up--1.2.npy spins-up--1.2.png; do
+    for folder in maps maps/r-0000 maps/r-0002; do
+        [ -s "$work/maps/$folder/$file" ] || fail "missing $folder/$file"
+    done
+done
+cmp -s "$work/maps/maps/random-fields.npy" "$work/maps/maps/r-0000/random-fields.npy" ||
+    fail "maps/ is not realization 0's"
+! cmp -s "$work/maps/maps/r-0001/random-fields.npy" "$work/maps/maps/r-0002/random-fields.npy" ||
+    fail "realizations 1 and 2 have the same random fields"
+grep -q '"name": "spins-up--1.2"' "$work/maps/summary.json" || fail "summary.json snapshots"
+if /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+    # The snapshot's mean spin is the magnetization of its step in loop.csv.
+    /usr/bin/python3 - "$work/maps" <<'CHECK' || fail "snapshot against loop.csv"
+import csv, json, sys
+import numpy
+folder = sys.argv[1]
+summary = json.load(open(folder + "/summary.json"))
+rows = list(csv.DictReader(open(folder + "/loop.csv")))
+for r, each in enumerate(summary["per_realization"]):
+    for snapshot in each["snapshots"]:
+        spins = numpy.load("%s/maps/r-%04d/%s.npy" % (folder, r, snapshot["name"]))
+        assert spins.dtype == numpy.int8 and spins.shape == (9, 9)
+        branch = snapshot["name"].split("-")[1]
+        row = [x for x in rows if x["realization"] == str(r) and x["branch"] == branch
+               and x["step"] == str(snapshot["step"])][0]
+        assert float(row["field"]) == snapshot["field"]
+        assert int(spins.sum()) / 81 == float(row["magnetization"]), (snapshot, row)
+CHECK
+fi
+expect 2 "exchange-bias-run: --maps: 'some' is not 'first' or 'all'." -- --maps some --out study
+expect 2 "exchange-bias-run: --snapshots: 'down:x' is not a list of BRANCH:FIELD (down:0,up:-1.2), each once." -- \
+    --snapshots down:x --out study
+expect 2 "exchange-bias-run: --maps: maps are written with --out only; give the folder." -- --maps all
 
 # Ctrl+C stops the study: status 130 and no file.
 signal_after INT 1 "$runner" --size 300 --steps 30000 --realizations 400 --threads 2 \
@@ -103,6 +158,22 @@ diff -r -x journal.bin "$work/point" "$work/scan/point-004" >/dev/null ||
 mean=$(grep -A1 '"exchange_bias_shift"' "$work/point/summary.json" | sed -n 's/.*"mean": \(.*\),/\1/p')
 [ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f9)" = "$mean" ] || fail "scan.csv mean"
 [ "$(grep -c 'seed 21, realizations 3' "$work/scan.txt")" -eq 6 ] || fail "scan summary table"
+head -1 "$work/scan/scan.csv" | grep -q ",hc_down_mean,hc_down_standard_error,hc_down_count," ||
+    fail "scan.csv research columns"
+head -1 "$work/scan/scan.csv" | grep -q ",mean_loop_loop_area,status,message$" || fail "scan.csv mean-loop columns"
+# Common random numbers: every point's realization 1 has the same seed; with
+# --independent-points point p's realization r has seed S + (p R + r) x 2654435769.
+grep -q '"seed": 2654435790' "$work/scan/point-005/summary.json" || fail "common seeds"
+"$runner" "${scan[@]}" --dilution 0,0.1 --sd 1:2:3 --independent-points --out "$work/independent" \
+    >/dev/null || fail "scan with independent points"
+grep -q '"seed": 1161830892,' "$work/independent/point-005/summary.json" ||
+    fail "independent seeds: $(grep -m2 '"seed"' "$work/independent/point-005/summary.json")"
+grep -q '"independent_points": true' "$work/independent/point-000/summary.json" ||
+    fail "summary.json independent_points"
+cmp -s "$work/scan/point-000/loop.csv" "$work/independent/point-000/loop.csv" ||
+    fail "independent points changed point 0's seeds"
+cmp -s "$work/scan/point-001/loop.csv" "$work/independent/point-001/loop.csv" &&
+    fail "independent points changed nothing"
 
 # Bad list and range texts name the option; status 2 and no folder.
 expect 2 "exchange-bias-run: --sd: '1:2' is not a valid range: use START:STOP:COUNT." -- \

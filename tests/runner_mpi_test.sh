@@ -26,6 +26,15 @@ cmp -s "$work/one.txt" "$work/ranks.txt" || fail "three ranks printed another su
     --out "$work/plain-ranks" >/dev/null 2>&1 || fail "plain three ranks"
 diff -r "$work/plain-one" "$work/plain-ranks" >/dev/null || fail "plain: ranks differ from one process"
 
+# Every realization's maps and snapshots travel to rank 0; independent seeds per point.
+maps=(--size 11 --steps 24 --realizations 5 --dilution 0,0.2 --seed 4 --maps all
+      --snapshots down:0,up:0.5 --independent-points)
+"$runner" "${maps[@]}" --threads 1 --out "$work/maps-one" >/dev/null || fail "maps: one process"
+"${launch[@]}" "$runner" "${maps[@]}" --threads 1 --out "$work/maps-ranks" >/dev/null 2>&1 ||
+    fail "maps: three ranks"
+diff -r "$work/maps-one" "$work/maps-ranks" >/dev/null || fail "maps: ranks differ from one process"
+[ -s "$work/maps-ranks/point-001/maps/r-0004/spins-up-0.5.npy" ] || fail "maps: a snapshot is missing"
+
 # Units that fail on several ranks: the failed point is named once with the seed of its
 # first failed realization, the other point is still written, as one process writes it,
 # and the job ends with status 1.
@@ -43,12 +52,17 @@ diff -r "$work/failed-one" "$work/failed" >/dev/null || fail "a failed job wrote
 
 # A stop sent to the ranks (as a batch system does) ends every rank cleanly: mpirun
 # returns 130, rank 0 says so once, the journal stays and the lock goes.
-long=(--size 200 --steps 2000 --realizations 40 --threads 1)
+long=(--size 300 --steps 3000 --realizations 200 --threads 1)
 for victim in all one; do
     "${launch[@]}" "$runner" "${long[@]}" --out "$work/stop-$victim" >/dev/null 2>"$work/stop.err" &
     mpirun_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$work/stop-$victim/journal.bin" ] && [ "$(pgrep -c -P "$mpirun_pid")" -eq 3 ] && break
+    # Stop once a realization is journaled: the journal has grown beyond its header.
+    header=0
+    for _ in $(seq 400); do
+        size=$(stat -c %s "$work/stop-$victim/journal.bin" 2>/dev/null || echo 0)
+        [ "$header" -eq 0 ] && header=$size
+        [ "$header" -gt 0 ] && [ "$size" -gt "$header" ] &&
+            [ "$(pgrep -c -P "$mpirun_pid")" -eq 3 ] && break
         sleep 0.05
     done
     ranks=$(pgrep -P "$mpirun_pid" | tr '\n' ' ')

@@ -12,6 +12,7 @@
 #include "journal.h"
 #include "realization.h"
 #include "resultcodec.h"
+#include "commandline.h"
 #include "rundescription.h"
 #include "scanvalues.h"
 
@@ -163,7 +164,8 @@ TEST(ScanPoints, RefusesBadListsAndRangesNamingTheOption) {
 TRealizationResult SmallResult(bool maps) {
     TRunParameters parameters = WithTexts({{Size, "6"}, {Dilution, "0.3"}, {Steps, "12"}});
     ConvertAndCheck(parameters);
-    return RunRealization(parameters, 17, maps, nullptr);
+    return RunRealization(parameters, 17, maps, nullptr,
+                          *ParseSnapshotRequests("down:0,up:-1.2"));
 }
 
 TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
@@ -175,6 +177,10 @@ TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
         EXPECT_EQ(back.Figures, result.Figures);
         EXPECT_EQ(back.Down, result.Down);
         EXPECT_EQ(back.Up, result.Up);
+        result.Research[3].reset();
+        EXPECT_EQ(DecodeResult(EncodeResult(result)).Research, result.Research);
+        EXPECT_EQ(back.Snapshots.size(), maps ? 2u : 0u);
+        EXPECT_EQ(back.Snapshots, result.Snapshots);
         for (const TMapPanel panel :
              {TMapPanel::Lee, TMapPanel::Energy, TMapPanel::HMin, TMapPanel::HMax}) {
             EXPECT_EQ(back.Maps.Map(panel).Size, maps ? 6 : 0);
@@ -232,6 +238,29 @@ TEST_F(JournalTest, KeepsWholeRecordsAndContinuesAfterOneCutShort) {
 
     std::ofstream(path) << "something else";
     EXPECT_THROW(TJournal::Read(Folder), std::runtime_error);
+}
+
+// The seeds' choice between points and the maps kept belong to the study: a journal
+// written without them does not fit a run with them, and the mismatch names the option.
+TEST(RunDescription, TheSeedAndMapChoicesBelongToTheStudy) {
+    auto manifestOf = [](std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), {"exchange-bias-run", "--out", "study"});
+        const auto parsed =
+            ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+        return std::get<TRunnerOptions>(parsed).Manifest;
+    };
+    const std::string journal = RunDescription(manifestOf({}), 5, 8);
+    const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+        {{"--independent-points"}, "--independent-points"},
+        {{"--maps", "all"}, "--maps"},
+        {{"--snapshots", "up:0"}, "--snapshots"},
+    };
+    for (const auto& [arguments, option] : cases) {
+        const std::optional<std::string> mismatch =
+            DescriptionMismatch(journal, RunDescription(manifestOf(arguments), 5, 8), true);
+        ASSERT_TRUE(mismatch.has_value()) << option;
+        EXPECT_NE(mismatch->find(option), std::string::npos) << *mismatch;
+    }
 }
 
 TEST(RunDescription, NamesTheFirstOptionThatDiffers) {

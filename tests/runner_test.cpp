@@ -138,7 +138,7 @@ TEST(RunnerOptions, ReadsTheWindowsCommandLineBack) {
     EXPECT_EQ(options.Seed, 4294967295u);
 }
 
-// Realization r is the window's "Run LEE Constants" with clock seed S + r, then
+// A realization with seed s is the window's "Run LEE Constants" with clock seed s, then
 // "Run QRF Fields" and "Run", from program start.
 TEST(Realization, EqualsTheWindowsCommandSequenceFromProgramStart) {
     const struct {
@@ -294,7 +294,8 @@ TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
             continue;
         }
         const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 14 : 9;
-        EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
+        // Every realization's spins reach the port as doubles at the branch ends (domains).
+        EXPECT_EQ(RealizationBytes(parameters, false), sites * (perSite + 8) + steps) << c.Size;
         EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
     }
 }

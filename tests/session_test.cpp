@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "programoptions.h"
+#include "realizationseed.h"
 #include "runnercommandline.h"
 
 TEST(ProgramOptions, ReadsSeedHelpAndVersion) {
@@ -38,11 +39,15 @@ TEST(ProgramOptions, ReadsSeedHelpAndVersion) {
     }
 }
 
-TEST(ProgramOptions, SeedSequenceCountsOnAndWraps) {
+// Click k takes the seed of the runner's realization k: S + k x 2654435769 modulo 2^32.
+TEST(ProgramOptions, SeedSequenceStepsByTheGoldenRatioStrideAndWraps) {
     auto seeds = SeedSequence(4294967294u);
     EXPECT_EQ(seeds(), 4294967294u);
-    EXPECT_EQ(seeds(), 4294967295u);
-    EXPECT_EQ(seeds(), 0u);
+    EXPECT_EQ(seeds(), 2654435767u);
+    EXPECT_EQ(seeds(), 1013904240u);
+    for (std::uint64_t k = 3; k < 100; ++k) {
+        EXPECT_EQ(seeds(), RealizationSeed(4294967294u, k));
+    }
 }
 
 TEST(ShellQuote, QuotesWhatAShellWouldRead) {

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "fullprecision.h"
 #include "generalformat.h"
+#include "loopfigures.h"
+#include "researchfigures.h"
 #include "latticepanels.h"
 #include "latticestate.h"
 #include "programoptions.h"
@@ -233,8 +236,9 @@ private slots:
         QCOMPARE(Form->Surface().pixel(700, 487) & 0xFFFFFF, 0u);
     }
 
-    // The session's LEE clicks take S, S + 1, ...: the same seed repeats a whole
-    // session, picture and figures, and another seed does not.
+    // The session's LEE clicks take S, S + 2654435769, ... (modulo 2^32), the seeds of
+    // the runner's realizations: the same seed repeats a whole session, picture and
+    // figures, and another seed does not.
     void seedOptionRepeatsASession() {
         const auto session = [this](std::uint32_t seed) {
             FreshForm();
@@ -249,10 +253,13 @@ private slots:
             return std::make_pair(surfaces, shown);
         };
         const auto first = session(4000000000u);
+        // "Copy as command line" repeats the lattice of the last click: realization 0 of
+        // its own seed.
+        QVERIFY(Form->CommandLineText().endsWith(" --seed=2359468473"));
         const auto again = session(4000000000u);
         QCOMPARE(again.second, first.second);
         QVERIFY(again.first == first.first);
-        QVERIFY(first.second[3].endsWith(": 4000000001"));
+        QVERIFY(first.second[3].endsWith(": 2359468473"));
         QCOMPARE(Form->Label23->toolTip(), first.second[3]);
         QVERIFY(first.first[0] != first.first[1]);
         const auto other = session(7);
@@ -380,6 +387,55 @@ private slots:
             const long double read = ReadRealText(value.toStdU32String(), U',');
             QCOMPARE(QString::fromStdU32String(FitReadout(FormatGeneral(read, U','))), box->text());
         }
+    }
+
+    // Below the read-outs, and marked as such, the research figures of the last Run: its
+    // loop's figures by figures/'s definitions, the domains at both branch ends. The
+    // read-outs' lines are those of the boxes, and a stopped Run has no loop area.
+    void copiedResultsEndWithTheResearchFiguresOfTheLastRun() {
+        Form->SetDecimalSeparator(U',');
+        Form->Edit1->setText("0,04");
+        PrepareAndRun();
+        const QStringList lines = Form->ResultsText().split('\n', Qt::SkipEmptyParts);
+        const qsizetype heading = lines.indexOf(QRegularExpression("Research figures of the last Run.*"));
+        QVERIFY(heading > 0);  // the read-outs first
+        for (qsizetype k = 0; k < heading; ++k) {
+            QVERIFY(!lines[k].startsWith("hc_"));
+        }
+        QTemporaryDir dir;
+        QCOMPARE(Form->SaveLoopCsv(dir.filePath("loop.csv")), QString());
+        std::vector<TLoopPoint> down, up;
+        for (const QString& line : ReadLines(dir.filePath("loop.csv")).mid(1)) {
+            const QStringList f = line.split(',');
+            (f[1] == "down" ? down : up).push_back({f[3].toDouble(), f[4].toDouble()});
+        }
+        const TResearchValues expected = LoopFigureValues(ComputeLoopFigures(down, up, true));
+        QStringList expectedLines;
+        for (int f = 0; f < LoopFigureCount; ++f) {
+            if (expected[f]) {
+                QString value = QString::fromStdString(ShortestText(*expected[f]));
+                value.replace('.', ',');
+                expectedLines << QString(ResearchFigureKeys[f]) + '\t' + value;
+            }
+        }
+        QVERIFY(expectedLines.size() >= 6);
+        QCOMPARE(lines.mid(heading + 1, expectedLines.size()), expectedLines);
+        QStringList domainKeys;
+        for (const QString& line : lines.mid(heading + 1 + expectedLines.size())) {
+            domainKeys << line.section('\t', 0, 0);
+        }
+        QCOMPARE(domainKeys, QStringList({"domains_hmin", "mean_domain_size_hmin",
+                                          "largest_domain_hmin", "domains_hmax",
+                                          "mean_domain_size_hmax", "largest_domain_hmax"}));
+
+        // A Run stopped midway: the figures of its points, without the area.
+        PostWhenMagnetizationTurns(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        Form->Edit6->setText("30000");
+        Form->Button3->click();
+        const QString stopped = Form->ResultsText();
+        QVERIFY(stopped.contains("\nhc_down\t"));
+        QVERIFY(!stopped.contains("\nloop_area\t"));
+        QVERIFY(!stopped.contains("\ndomains_hmax\t"));
     }
 
     // The command line, split by a real shell and read by the window's rules, gives

@@ -50,6 +50,31 @@ std::string Optional(const std::optional<double>& value) {
     return value ? ShortestText(*value) : "-";
 }
 
+// A realization's research figures; the domain counts and sizes of the largest are
+// whole numbers and written so.
+Json ResearchJson(const TResearchValues& values, int count) {
+    Json json = Json::object();
+    for (int f = 0; f < count; ++f) {
+        const auto figure = static_cast<TResearchFigure>(f);
+        const std::optional<double>& value = values[static_cast<std::size_t>(f)];
+        const bool whole = figure == TResearchFigure::DomainsHmin ||
+                           figure == TResearchFigure::LargestDomainHmin ||
+                           figure == TResearchFigure::DomainsHmax ||
+                           figure == TResearchFigure::LargestDomainHmax;
+        json[ResearchFigureKeys[static_cast<std::size_t>(f)]] =
+            whole && value ? Json(static_cast<long long>(*value)) : Number(value);
+    }
+    return json;
+}
+
+void AddTableRow(std::ostringstream& out, const char* label, const TMeanAndError& figure) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-26s %-24s %-24s %lld\n", label,
+                  Optional(figure.Mean).c_str(), Optional(figure.StandardError).c_str(),
+                  figure.Count);
+    out << line;
+}
+
 }  // namespace
 
 std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
@@ -61,17 +86,34 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     json["seed"] = study.Seed;
     json["realizations"] = study.Realizations;
     AddDynamicsSummary(json, study, results);
+    json["independent_points"] = study.IndependentPoints;
     Json figures = Json::object();
     for (int f = 0; f < FigureCount; ++f) {
         figures[FigureNames[f].Key] = Statistics(summary.Figures[f]);
     }
     json["figures"] = figures;
+    Json research = Json::object();
+    for (int f = 0; f < ResearchFigureCount; ++f) {
+        research[ResearchFigureKeys[static_cast<std::size_t>(f)]] =
+            Statistics(summary.Research[static_cast<std::size_t>(f)]);
+    }
+    json["research_figures"] = research;
+    json["mean_loop"] = ResearchJson(summary.MeanLoopFigures, LoopFigureCount);
     Json each = Json::array();
     for (std::size_t r = 0; r < results.size(); ++r) {
-        Json one{{"realization", r},
-                 {"seed", RealizationSeed(study.Seed, static_cast<long long>(r))}};
+        Json one{{"realization", r}, {"seed", study.SeedOf(static_cast<long long>(r))}};
         for (int f = 0; f < FigureCount; ++f) {
             one[FigureNames[f].Key] = Number(results[r].Figures[f]);
+        }
+        one["research"] = ResearchJson(results[r].Research, ResearchFigureCount);
+        if (!results[r].Snapshots.empty()) {
+            Json snapshots = Json::array();
+            for (const TSpinSnapshot& snapshot : results[r].Snapshots) {
+                snapshots.push_back(Json{{"name", "spins-" + snapshot.Name},
+                                         {"step", snapshot.Step},
+                                         {"field", snapshot.Field}});
+            }
+            one["snapshots"] = snapshots;
         }
         each.push_back(one);
     }
@@ -79,12 +121,14 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     return json.dump(2) + "\n";
 }
 
-std::string LoopCsv(const std::vector<TRealizationResult>& results) {
-    std::string csv = "realization,branch,step,field,magnetization\n";
+std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+    std::string csv = "realization,seed,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
+        const std::string start =
+            std::to_string(r) + ',' + std::to_string(study.SeedOf(static_cast<long long>(r))) + ',';
         const auto add = [&](const std::vector<TLoopSample>& branch, const char* name) {
             for (std::size_t k = 0; k < branch.size(); ++k) {
-                csv += std::to_string(r) + ',' + name + ',' + std::to_string(k) + ',' +
+                csv += start + name + ',' + std::to_string(k) + ',' +
                        ShortestText(branch[k].Field) + ',' + ShortestText(branch[k].Magnetization) +
                        '\n';
             }
@@ -116,16 +160,28 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
             << (study.Parameters.Exact[k] ? " (extended precision)" : "");
     }
     out << '\n';
-    out << "seed " << study.Seed << ", realizations " << study.Realizations << '\n';
+    out << "seed " << study.Seed << ", realizations " << study.Realizations
+        << (study.IndependentPoints ? ", independent points" : "") << '\n';
     char line[160];
     std::snprintf(line, sizeof line, "%-26s %-24s %-24s %s\n", "figure", "mean", "standard error",
                   "count");
     out << line;
     for (int f = 0; f < FigureCount; ++f) {
-        const TMeanAndError& figure = summary.Figures[f];
-        std::snprintf(line, sizeof line, "%-26s %-24s %-24s %lld\n", FigureNames[f].Label,
-                      Optional(figure.Mean).c_str(), Optional(figure.StandardError).c_str(),
-                      figure.Count);
+        AddTableRow(out, FigureNames[f].Label, summary.Figures[f]);
+    }
+    // The research figures below the window's, and the loop figures of the mean loop.
+    std::snprintf(line, sizeof line, "%-26s %-24s %-24s %s\n", "research figure", "mean",
+                  "standard error", "count");
+    out << line;
+    for (int f = 0; f < ResearchFigureCount; ++f) {
+        AddTableRow(out, ResearchFigureKeys[static_cast<std::size_t>(f)],
+                    summary.Research[static_cast<std::size_t>(f)]);
+    }
+    std::snprintf(line, sizeof line, "%-26s %s\n", "of the mean loop", "value");
+    out << line;
+    for (int f = 0; f < LoopFigureCount; ++f) {
+        std::snprintf(line, sizeof line, "%-26s %s\n", ResearchFigureKeys[static_cast<std::size_t>(f)],
+                      Optional(summary.MeanLoopFigures[static_cast<std::size_t>(f)]).c_str());
         out << line;
     }
     return out.str();

@@ -14,7 +14,7 @@
 
 std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
                         const TStudySummary& summary);
-std::string LoopCsv(const std::vector<TRealizationResult>& results);
+std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);
 

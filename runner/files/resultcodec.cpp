@@ -91,6 +91,17 @@ void GetMap(TReader& reader, TWholeMaps& maps, TMapPanel panel) {
     }
 }
 
+void PutOptional(std::string& bytes, const std::optional<double>& value) {
+    Put(bytes, static_cast<std::uint8_t>(value.has_value()));
+    Put(bytes, value.value_or(0.0));
+}
+
+std::optional<double> GetOptional(TReader& reader) {
+    const bool written = reader.Get<std::uint8_t>() != 0;
+    const auto value = reader.Get<double>();
+    return written ? std::optional<double>(value) : std::nullopt;
+}
+
 void PutFigures(std::string& bytes, const TRealizationResult& result) {
     for (const std::optional<double>& figure : result.Figures) {
         Put(bytes, static_cast<std::uint8_t>(figure.has_value()));
@@ -181,6 +192,19 @@ std::string EncodeResult(const TRealizationResult& result) {
         Put(bytes, static_cast<std::int32_t>(map.Size));
         bytes.append(reinterpret_cast<const char*>(map.Cells.data()), map.Cells.size());
     }
+    for (const std::optional<double>& figure : result.Research) {
+        PutOptional(bytes, figure);
+    }
+    Put(bytes, static_cast<std::uint64_t>(result.Snapshots.size()));
+    for (const TSpinSnapshot& snapshot : result.Snapshots) {
+        Put(bytes, static_cast<std::uint64_t>(snapshot.Name.size()));
+        bytes += snapshot.Name;
+        Put(bytes, static_cast<std::int64_t>(snapshot.Step));
+        Put(bytes, snapshot.Field);
+        Put(bytes, static_cast<std::int32_t>(snapshot.Size));
+        Put(bytes, static_cast<std::uint64_t>(snapshot.Spins.size()));
+        bytes.append(reinterpret_cast<const char*>(snapshot.Spins.data()), snapshot.Spins.size());
+    }
     if (HasDynamicsPart(result)) {
         PutDynamicsPart(bytes, result);
     }
@@ -195,6 +219,30 @@ TRealizationResult DecodeResult(const std::string& bytes) {
     result.Up = GetLoop(reader);
     for (const TMapPanel panel : Panels) {
         GetMap(reader, result.Maps, panel);
+    }
+    for (std::optional<double>& figure : result.Research) {
+        figure = GetOptional(reader);
+    }
+    const auto snapshots = reader.Get<std::uint64_t>();
+    for (std::uint64_t k = 0; k < snapshots; ++k) {
+        TSpinSnapshot snapshot;
+        const auto length = reader.Get<std::uint64_t>();
+        if (length > 4096) {
+            throw std::runtime_error("a stored result is cut short");
+        }
+        snapshot.Name.assign(reader.Take(static_cast<std::size_t>(length)),
+                             static_cast<std::size_t>(length));
+        snapshot.Step = reader.Get<std::int64_t>();
+        snapshot.Field = reader.Get<double>();
+        snapshot.Size = reader.Get<std::int32_t>();
+        const auto count = reader.Get<std::uint64_t>();
+        if (count > (1ull << 40)) {
+            throw std::runtime_error("a stored result is cut short");
+        }
+        const char* spins = reader.Take(static_cast<std::size_t>(count));
+        snapshot.Spins.assign(reinterpret_cast<const std::int8_t*>(spins),
+                              reinterpret_cast<const std::int8_t*>(spins) + count);
+        result.Snapshots.push_back(std::move(snapshot));
     }
     if (!reader.AtEnd()) {
         GetDynamicsPart(reader, result);

@@ -9,6 +9,7 @@
 #include "dynamicsfiles.h"
 #include "fullprecision.h"
 #include "imagefiles.h"
+#include "mapfiles.h"
 #include "outputfiles.h"
 #include "scanvalues.h"
 #include "studysummary.h"
@@ -28,9 +29,19 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     const TStudySummary summary = Summarize(results);
     std::filesystem::create_directories(folder);
     WriteFileAtomically(folder / "summary.json", SummaryJson(study, results, summary));
-    WriteFileAtomically(folder / "loop.csv", LoopCsv(results));
+    WriteFileAtomically(folder / "loop.csv", LoopCsv(study, results));
     WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
-    WriteMapImages(folder / "maps", results.front().Maps);
+    // Realization 0's maps in maps/; with --maps all every realization's in maps/r-NNNN/.
+    const TNumericMaps first = LatticeNumbers(study.Parameters, study.SeedOf(0));
+    WriteRealizationMaps(folder / "maps", results.front(), first);
+    if (study.KeepMapsOfEvery) {
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            const auto realization = static_cast<long long>(r);
+            WriteRealizationMaps(folder / "maps" / RealizationMapFolder(realization), results[r],
+                                 r == 0 ? first
+                                        : LatticeNumbers(study.Parameters, study.SeedOf(realization)));
+        }
+    }
     WriteDynamicsFiles(folder, study, results);
 }
 
@@ -50,7 +61,7 @@ public:
         // A range value that no text of the window's would give is left out: the picture
         // would show another run.
         if (const std::optional<QImage> image =
-                RenderWindowAfterRealization(study.Parameters, study.Seed)) {
+                RenderWindowAfterRealization(study.Parameters, study.SeedOf(0))) {
             WritePngAtomically(folder / "window.png", *image);
         }
     }
@@ -165,6 +176,14 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         const std::string key = figure.Key;
         csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
     }
+    // The research figures after the window's, then those of the mean loop.
+    for (const char* figure : ResearchFigureKeys) {
+        const std::string key = figure;
+        csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
+    }
+    for (int f = 0; f < LoopFigureCount; ++f) {
+        csv += std::string(",mean_loop_") + ResearchFigureKeys[static_cast<std::size_t>(f)];
+    }
     csv += ",status,message\n";
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         csv += PointFolderName(job, point);
@@ -177,6 +196,13 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         for (const TMeanAndError& figure : summary.Figures) {
             csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
                    std::to_string(figure.Count);
+        }
+        for (const TMeanAndError& figure : summary.Research) {
+            csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
+                   std::to_string(figure.Count);
+        }
+        for (int f = 0; f < LoopFigureCount; ++f) {
+            csv += ',' + Field(summary.MeanLoopFigures[static_cast<std::size_t>(f)]);
         }
         csv += failed ? ",failed," + CsvText(failures[point]) + '\n' : std::string(",done,\n");
     }

@@ -3,6 +3,10 @@
 
 #include "sweptsteps.h"
 
+#include <cmath>
+
+#include "branchfields.h"
+#include "checkedarith.h"
 #include "textconversion.h"
 
 namespace {
@@ -77,15 +81,73 @@ void THeadlessPort::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int 
     if (KeepMaps) {
         Result.Maps.TakeSpins(branch, spins, n);
     }
-    Ascending = branch == TSweepBranch::Descending;
+    const bool descending = branch == TSweepBranch::Descending;
+    (descending ? DomainsHmin : DomainsHmax) = BranchEndDomains(descending, spins, n);
+    Ascending = descending;
+}
+
+void THeadlessPort::WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests) {
+    Spins = spins;
+    Requests = std::move(requests);
 }
 
 void THeadlessPort::DrawLoopFrame() {
     Scale = TLoopPlotScale::Compute(ReadReal(TEditBox::Edit4), ReadReal(TEditBox::Edit10));
+    if (Spins == nullptr || Requests.empty()) {
+        return;
+    }
+    // The fields both branches will sweep, formed as the command forms them (it has just
+    // read the same boxes without an error), to find the step nearest each request.
+    TSweepInputs in;
+    in.H0 = ReadReal(TEditBox::Edit4);
+    in.Hmin = ReadReal(TEditBox::Edit10);
+    in.N = ReadInteger(TEditBox::Edit5);
+    in.StepCount = ReadInteger(TEditBox::Edit6);
+    in.FieldStep = StoreDouble(CheckedDivide(std::fabs(in.H0) + std::fabs(in.Hmin),
+                                             static_cast<long double>(in.StepCount) * 0.5L));
+    LatticeSize = in.N;
+    const TBranchFields fields = ComputeBranchFields(in);
+    RequestSteps.clear();
+    Taken.assign(Requests.size(), std::nullopt);
+    for (const TSnapshotRequest& request : Requests) {
+        const std::vector<double>& branch = fields.Of(request.Branch);
+        long long nearest = -1;
+        long double distance = 0;
+        for (std::size_t k = 0; k < branch.size(); ++k) {
+            const long double d = std::fabs(static_cast<long double>(branch[k]) - request.Field);
+            if (nearest < 0 || d < distance) {
+                nearest = static_cast<long long>(k);
+                distance = d;
+            }
+        }
+        RequestSteps.push_back(nearest);
+    }
 }
 
 void THeadlessPort::PlotLoopPoint(double h, double m) {
-    (Ascending ? Result.Up : Result.Down).push_back({h, m});
+    std::vector<TLoopSample>& branch = Ascending ? Result.Up : Result.Down;
+    const auto step = static_cast<long long>(branch.size());
+    branch.push_back({h, m});
+    for (std::size_t k = 0; k < RequestSteps.size(); ++k) {
+        const bool ascending = Requests[k].Branch == TSweepBranch::Ascending;
+        if (RequestSteps[k] == step && ascending == Ascending) {
+            Taken[k] = TSpinSnapshot{Requests[k].Name(), step, h, LatticeSize,
+                                     SpinEntries(*Spins, LatticeSize)};
+        }
+    }
+}
+
+TRealizationResult THeadlessPort::TakeResult() {
+    // Both branches of a run that returned ran to their limits.
+    Result.Research = ResearchValues(ComputeLoopFigures(Result.Down, Result.Up, true),
+                                     DomainsHmin, DomainsHmax);
+    // The snapshots in the order they were asked for.
+    for (std::optional<TSpinSnapshot>& snapshot : Taken) {
+        if (snapshot) {
+            Result.Snapshots.push_back(std::move(*snapshot));
+        }
+    }
+    return std::move(Result);
 }
 
 void THeadlessPort::SetSweepProgress(TSweepBranch branch, double h) {

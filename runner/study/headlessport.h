@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "avalanches.h"
+#include "domains.h"
 #include "loopplotgeometry.h"
+#include "numericmaps.h"
+#include "researchfigures.h"
 #include "runparameters.h"
 #include "wholemaps.h"
 #include "windowport.h"
@@ -25,11 +28,8 @@ enum class TFigure {
 };
 inline constexpr int FigureCount = 7;
 
-struct TLoopSample {
-    double Field;
-    double Magnetization;
-    friend bool operator==(const TLoopSample&, const TLoopSample&) = default;
-};
+// A loop point: field and magnetization (figures/loopfigures.h).
+using TLoopSample = TLoopPoint;
 
 struct TRealizationResult {
     // The value last written into each figure's read-out box, rounded to double;
@@ -38,13 +38,19 @@ struct TRealizationResult {
     // The loop points in plotting order, per branch.
     std::vector<TLoopSample> Down;
     std::vector<TLoopSample> Up;
-    // Whole-lattice maps, when they were asked for.
+    // The research figures (figures/researchfigures.h): the loop's, from the points
+    // above, and the domains of the spin maps at both branch ends.
+    TResearchValues Research;
+    // Whole-lattice maps, when they were asked for, with the spin snapshots of
+    // --snapshots. (The numbers behind the exchange and random-field maps are made
+    // again when the files are written: LatticeNumbers in realization.h.)
     TWholeMaps Maps;
     // The research dynamics: loops 2, 3, ... (figures and points only), and the
     // avalanches of the adiabatic one (each of them only when asked for).
     std::vector<TRealizationResult> LaterLoops;
     std::vector<TAvalanche> Avalanches;
     TAvalancheTally AvalancheTally;
+    std::vector<TSpinSnapshot> Snapshots;
 };
 
 // Thrown from a port call when the user asked the runner to stop (Ctrl+C).
@@ -58,7 +64,12 @@ public:
     THeadlessPort(const TRunParameters& parameters, bool keepMaps,
                   const std::atomic<bool>* stopRequested);
 
-    TRealizationResult TakeResult() { return std::move(Result); }
+    // The result of a completed run, its research figures formed.
+    TRealizationResult TakeResult();
+
+    // With maps kept: the spins to copy at the steps that --snapshots asks for (the
+    // lattice's spin map, which the commands keep up to date after every field step).
+    void WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests);
 
     long double ReadReal(TEditBox box) override;
     std::int32_t ReadInteger(TEditBox box) override;
@@ -84,4 +95,12 @@ private:
     bool Ascending = false;
     std::optional<TLoopPlotScale> Scale;
     TRealizationResult Result;
+    std::optional<TDomainFigures> DomainsHmin;
+    std::optional<TDomainFigures> DomainsHmax;
+    // --snapshots: the requests, and for each the branch step that takes it.
+    const TSiteMap* Spins = nullptr;
+    std::vector<TSnapshotRequest> Requests;
+    std::vector<long long> RequestSteps;
+    std::vector<std::optional<TSpinSnapshot>> Taken;
+    int LatticeSize = 0;
 };

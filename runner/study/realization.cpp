@@ -8,10 +8,14 @@
 #include "uniformgenerator.h"
 
 TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                        bool keepMaps, const std::atomic<bool>* stopRequested) {
+                                        bool keepMaps, const std::atomic<bool>* stopRequested,
+                                        const std::vector<TSnapshotRequest>& snapshots) {
     TLatticeState state(CapacityForLattice(parameters.Size));
     TUniformGenerator generator;
     THeadlessPort port(parameters, keepMaps, stopRequested);
+    if (keepMaps) {
+        port.WatchSpins(&state.Spin, snapshots);
+    }
     RunLeeCommand(state, port, generator, seed);
     RunQrfCommand(state, port, generator);
     RunHysteresisCommand(state, port);
@@ -19,9 +23,21 @@ TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::u
 }
 
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                  bool keepMaps, const std::atomic<bool>* stopRequested) {
-    if (CompactLatticeFits(parameters)) {
+                                  bool keepMaps, const std::atomic<bool>* stopRequested,
+                                  const std::vector<TSnapshotRequest>& snapshots) {
+    // Snapshots watch the window lattice's spin map step by step.
+    if ((!keepMaps || snapshots.empty()) && CompactLatticeFits(parameters)) {
         return RunCompactRealization(parameters, seed, keepMaps, stopRequested);
     }
-    return RunWindowRealization(parameters, seed, keepMaps, stopRequested);
+    return RunWindowRealization(parameters, seed, keepMaps, stopRequested, snapshots);
+}
+
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed) {
+    TLatticeState state(CapacityForLattice(parameters.Size));
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, false, nullptr);
+    RunLeeCommand(state, port, generator, seed);
+    RunQrfCommand(state, port, generator);
+    const int n = state.LatticeSize;
+    return {n, BlockValues(state.RandomField, n), BlockValues(state.Exchange, n)};
 }

@@ -3,22 +3,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "headlessport.h"
+#include "numericmaps.h"
+#include "realizationseed.h"
 #include "runparameters.h"
 
 // One realization: "Run LEE Constants" with the generator seeded with `seed`, then
-// "Run QRF Fields" and "Run", on a fresh lattice of the study's size. Throws the
-// command's CommandError, or TStopRequested when asked to stop. Runs on the compact
-// lattice where that gives the same results (compactrealization.h).
+// "Run QRF Fields" and "Run", on a fresh lattice of the study's size. With `keepMaps`
+// the result holds the whole-lattice maps, the numbers behind them and the spin
+// snapshots asked for. Throws the command's CommandError, or TStopRequested when asked
+// to stop. Runs on the compact lattice where that gives the same results
+// (compactrealization.h) and no spin snapshot is asked for. The seed of realization r
+// of a study with seed S is RealizationSeed(S, r) (lattice/realizationseed.h).
 TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                  bool keepMaps, const std::atomic<bool>* stopRequested);
+                                  bool keepMaps, const std::atomic<bool>* stopRequested,
+                                  const std::vector<TSnapshotRequest>& snapshots = {});
 
 // The same on the window's lattice and its command code, whatever the parameters.
 TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                        bool keepMaps, const std::atomic<bool>* stopRequested);
+                                        bool keepMaps, const std::atomic<bool>* stopRequested,
+                                        const std::vector<TSnapshotRequest>& snapshots = {});
 
-// The seed of realization r of a study with seed S: S + r modulo 2^32.
-inline std::uint32_t RealizationSeed(std::uint32_t studySeed, long long realization) {
-    return static_cast<std::uint32_t>(studySeed + static_cast<std::uint64_t>(realization));
-}
+// The random fields and exchange constants of the realization with this seed, exactly the
+// doubles its lattice held: "Run LEE Constants" and "Run QRF Fields" again, which cost a
+// fraction of the whole realization. The files are written from them, so that results
+// need not carry 16 bytes a site between ranks and through the journal.
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed);

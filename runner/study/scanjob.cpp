@@ -5,25 +5,31 @@
 #include "scanvalues.h"
 
 TStudy TScanJob::PointStudy(std::size_t point) const {
-    return TStudy{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst, Dynamics};
+    TStudy study{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
+    study.KeepMapsOfEvery = KeepMapsOfEvery;
+    study.Dynamics = Dynamics;
+    study.IndependentPoints = IndependentPoints;
+    study.FirstSeedIndex =
+        IndependentPoints ? static_cast<std::uint64_t>(point) * static_cast<std::uint64_t>(Realizations)
+                          : 0;
+    return study;
 }
 
 TRealizationResult RunUnit(const TScanJob& job, long long unit,
                            const std::atomic<bool>* stopRequested) {
-    const long long realization = job.RealizationOf(unit);
     const TRunParameters& parameters = job.Points[job.PointOf(unit)];
-    const std::uint32_t seed = RealizationSeed(job.Seed, realization);
-    const bool keepMaps = job.KeepMapsOfFirst && realization == 0;
+    const std::uint32_t seed = job.UnitSeed(unit);
+    const bool keepMaps = job.KeepsMaps(unit);
     if (job.Dynamics.Dynamics != TDynamics::Window) {
         return RunDynamicsRealization(parameters, seed, keepMaps, stopRequested, job.Dynamics);
     }
-    return RunRealization(parameters, seed, keepMaps, stopRequested);
+    return RunRealization(parameters, seed, keepMaps, stopRequested, job.Snapshots);
 }
 
 std::string UnitName(const TScanJob& job, const TRunParameters& options, long long unit) {
     const long long realization = job.RealizationOf(unit);
     std::string name = "realization " + std::to_string(realization) + " (seed " +
-                       std::to_string(RealizationSeed(job.Seed, realization)) + ")";
+                       std::to_string(job.UnitSeed(unit)) + ")";
     if (!job.IsScan) {
         return name;
     }

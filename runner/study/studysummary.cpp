@@ -44,9 +44,22 @@ TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
         }
         summary.Figures[f] = MeanAndError(values);
     }
+    for (int f = 0; f < ResearchFigureCount; ++f) {
+        std::vector<std::optional<double>> values;
+        values.reserve(results.size());
+        for (const TRealizationResult& result : results) {
+            values.push_back(result.Research[static_cast<std::size_t>(f)]);
+        }
+        summary.Research[static_cast<std::size_t>(f)] = MeanAndError(values);
+    }
     if (!results.empty()) {
         AddBranch(summary.MeanLoop, results, false);
         AddBranch(summary.MeanLoop, results, true);
+        std::vector<TLoopPoint> down, up;
+        for (const TMeanLoopPoint& point : summary.MeanLoop) {
+            (point.Ascending ? up : down).push_back({point.Field, *point.Magnetization.Mean});
+        }
+        summary.MeanLoopFigures = LoopFigureValues(ComputeLoopFigures(down, up, true));
     }
     return summary;
 }

@@ -35,7 +35,11 @@ struct TMeanLoopPoint {
 
 struct TStudySummary {
     std::array<TMeanAndError, FigureCount> Figures;
+    // The research figures (figures/researchfigures.h) over the realizations that define them.
+    std::array<TMeanAndError, ResearchFigureCount> Research;
     std::vector<TMeanLoopPoint> MeanLoop;
+    // The loop figures of the mean loop itself (the first LoopFigureCount entries).
+    TResearchValues MeanLoopFigures;
 };
 
 TStudySummary Summarize(const std::vector<TRealizationResult>& results);

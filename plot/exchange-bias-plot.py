@@ -1,0 +1,363 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Draws the files of exchange-bias-run: mean loops, scans and maps.
+
+Commands:
+  loops DIR... -o FILE [--no-first] [--title TEXT]
+      The mean loop of each study folder (or mean-loop.csv) with a band of one
+      standard error, and its realization 0 from loop.csv (--no-first leaves it
+      out). LABEL=DIR names a study in the legend; the default is its folder.
+  scan DIR --figure NAME [--figure NAME...] [--against PARAMETER] -o FILE
+      A figure of DIR/scan.csv (exchange_bias_shift, bias_field, hc_down,
+      mean_loop_hc_down, ...) against the scanned parameter, with error bars of
+      one standard error and, beside each point, the number of realizations that
+      define it. --against chooses the parameter (default: the first that changes
+      between the points); every other one that changes gives a line of its own.
+  map FILE.npy -o FILE [--title TEXT]
+      A map of a study's maps/*.npy with its colour scale, i to the right and j
+      downward as in the window: spins in the window's colours, random fields and
+      exchange constants on a colour scale.
+
+The extension of -o chooses the format: .png, .pdf or .svg. Needs matplotlib
+(Debian: python3-matplotlib), and for maps NumPy (python3-numpy). Exit status: 0
+done, 2 a file or option it cannot use (one line on stderr), 1 anything else.
+"""
+
+import argparse
+import csv
+import math
+import os
+import sys
+
+VERSION = "@PROJECT_VERSION@"
+PROGRAM = "exchange-bias-plot"
+FORMATS = {".png": "png", ".pdf": "pdf", ".svg": "svg"}
+PARAMETERS = ("size", "enhancement", "dilution", "sd", "h0", "hmin", "steps")
+# The parameters' names on an axis.
+PARAMETER_LABELS = {
+    "size": "lattice edge N",
+    "enhancement": "enhancement constant K",
+    "dilution": "dilution level",
+    "sd": "standard deviation of the random fields SD",
+    "h0": "initial field H0",
+    "hmin": "minimum field Hmin",
+    "steps": "number of steps",
+}
+
+
+class PlotError(Exception):
+    """A problem the user can fix, told in one line."""
+
+
+def number(text, where):
+    try:
+        return float(text)
+    except (TypeError, ValueError):
+        raise PlotError(f"{where}: '{text}' is not a number") from None
+
+
+def read_csv(path, columns):
+    try:
+        with open(path, newline="", encoding="utf-8") as stream:
+            reader = csv.DictReader(stream)
+            missing = [c for c in columns if c not in (reader.fieldnames or [])]
+            if missing:
+                raise PlotError(f"{path}: no column {', '.join(missing)}")
+            rows = list(reader)
+    except OSError as error:
+        raise PlotError(f"{path}: {error.strerror}") from None
+    if not rows:
+        raise PlotError(f"{path}: no rows")
+    return rows
+
+
+def read_mean_loop(path):
+    """The branches of a mean-loop.csv in file order: [(fields, means, errors)]."""
+    rows = read_csv(path, ("branch", "step", "field", "mean_magnetization", "standard_error"))
+    branches, last = [], None
+    for line, row in enumerate(rows, start=2):
+        where = f"{path}:{line}"
+        point = (number(row["field"], where), number(row["mean_magnetization"], where),
+                 number(row["standard_error"], where) if row["standard_error"] else 0.0)
+        if row["branch"] != last:
+            branches.append(([], [], []))
+            last = row["branch"]
+        for values, value in zip(branches[-1], point):
+            values.append(value)
+    return branches
+
+
+def read_first_realization(path):
+    """Realization 0's branches of a loop.csv: [(fields, magnetizations)]."""
+    branches, last = [], None
+    try:
+        stream = open(path, newline="", encoding="utf-8")
+    except OSError:
+        return []
+    with stream:
+        reader = csv.DictReader(stream)
+        for line, row in enumerate(reader, start=2):
+            if row.get("realization") != "0":
+                if branches:
+                    break  # realization 0 comes first
+                continue
+            if row["branch"] != last:
+                branches.append(([], []))
+                last = row["branch"]
+            where = f"{path}:{line}"
+            branches[-1][0].append(number(row["field"], where))
+            branches[-1][1].append(number(row["magnetization"], where))
+    return branches
+
+
+def study_argument(argument):
+    """DIR, a mean-loop.csv, or LABEL=either (the last "=" splits them)."""
+    if os.path.exists(argument):
+        label, path = None, argument
+    else:
+        label, separator, path = argument.rpartition("=")
+        if not separator or not label:
+            raise PlotError(f"'{argument}' is no study folder or mean-loop.csv")
+    if os.path.isdir(path):
+        folder, mean_loop = path, os.path.join(path, "mean-loop.csv")
+    else:
+        folder, mean_loop = os.path.dirname(path) or ".", path
+    if label is None:
+        label = os.path.basename(os.path.normpath(folder if os.path.isdir(path) else path))
+    return label, mean_loop, os.path.join(folder, "loop.csv")
+
+
+def pyplot():
+    try:
+        import matplotlib
+    except ImportError:
+        raise PlotError("needs matplotlib, which this Python lacks "
+                        "(Debian: apt install python3-matplotlib)") from None
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    return plt
+
+
+def output_format(path):
+    extension = os.path.splitext(path)[1].lower()
+    if extension not in FORMATS:
+        raise PlotError(f"-o {path}: give a file ending in .png, .pdf or .svg")
+    return FORMATS[extension]
+
+
+def save(figure, path):
+    figure.tight_layout()
+    try:
+        figure.savefig(path, format=output_format(path), dpi=100)
+    except OSError as error:
+        raise PlotError(f"{path}: {error.strerror}") from None
+
+
+def plot_loops(args):
+    output_format(args.output)
+    studies = []
+    for argument in args.studies:
+        label, mean_loop, loop = study_argument(argument)
+        studies.append((label, read_mean_loop(mean_loop), read_first_realization(loop)))
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    for index, (label, branches, first) in enumerate(studies):
+        colour = f"C{index % 10}"
+        for number_, (fields, means, errors) in enumerate(branches):
+            axes.plot(fields, means, color=colour, linewidth=1.3,
+                      label=(label if args.no_first else f"{label}: mean")
+                      if number_ == 0 else None)
+            axes.fill_between(fields, [m - e for m, e in zip(means, errors)],
+                              [m + e for m, e in zip(means, errors)],
+                              color=colour, alpha=0.25, linewidth=0)
+        if not args.no_first:
+            for number_, (fields, magnetizations) in enumerate(first):
+                axes.plot(fields, magnetizations, color=colour, linewidth=0.7, linestyle="--",
+                          alpha=0.8, label=f"{label}: realization 0" if number_ == 0 else None)
+    axes.axhline(0, color="grey", linewidth=0.6)
+    axes.axvline(0, color="grey", linewidth=0.6)
+    axes.set_xlabel("applied field H (units of J)")
+    axes.set_ylabel("magnetization M per spin")
+    axes.set_title(args.title or "Hysteresis loops: mean ± one standard error")
+    axes.legend(fontsize="small")
+    save(figure, args.output)
+
+
+def plot_scan(args):
+    output_format(args.output)
+    path = os.path.join(args.folder, "scan.csv") if os.path.isdir(args.folder) else args.folder
+    rows = read_csv(path, ("point",) + PARAMETERS)
+    columns = rows[0].keys()
+    # An empty value is one the commands never read (the enhancement at dilution 0).
+    varying = [p for p in PARAMETERS if len({row[p] for row in rows if row[p]}) > 1]
+    against = args.against or (varying[0] if varying else None)
+    if against is None:
+        raise PlotError(f"{path}: no parameter changes between the points; give --against")
+    if against not in PARAMETERS:
+        raise PlotError(f"--against {against}: not one of {', '.join(PARAMETERS)}")
+    others = [p for p in varying if p != against]
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    series = 0
+    for name in args.figure:
+        mean_column = name + "_mean" if name + "_mean" in columns else name
+        if mean_column not in columns:
+            figures = sorted({c[:-5] for c in columns if c.endswith("_mean")} |
+                             {c for c in columns if c.startswith("mean_loop_")})
+            raise PlotError(f"{path}: no figure '{name}'; there are {', '.join(figures)}")
+        error_column = name + "_standard_error" if mean_column != name else None
+        count_column = name + "_count" if mean_column != name else None
+        groups = {}
+        for row in rows:
+            if row[against]:
+                groups.setdefault(tuple(row[p] for p in others), []).append(row)
+        for key, group in groups.items():
+            points = []
+            for row in group:
+                where = f"{path}: {row['point']}"
+                if not row[mean_column]:
+                    continue  # no realization defined it
+                points.append((number(row[against], where), number(row[mean_column], where),
+                               number(row[error_column], where)
+                               if error_column and row[error_column] else 0.0,
+                               row[count_column] if count_column else None))
+            points.sort()
+            label = name + "".join(f", {p} {v}" for p, v in zip(others, key))
+            colour = f"C{series % 10}"
+            series += 1
+            if not points:
+                axes.plot([], [], color=colour, label=label + " (never defined)")
+                continue
+            xs, ys, errors, counts = zip(*points)
+            axes.errorbar(xs, ys, yerr=errors, color=colour, marker="o", markersize=3.5,
+                          capsize=3, linewidth=1.1, label=label)
+            if count_column:
+                # Above the points of one line, below those of the next.
+                for x, y, count in zip(xs, ys, counts):
+                    axes.annotate(count, (x, y), textcoords="offset points",
+                                  xytext=(4, 4 if series % 2 else -11), fontsize=7, color=colour)
+    axes.set_xlabel(PARAMETER_LABELS[against])
+    means = any(n + "_mean" in columns for n in args.figure)
+    axes.set_ylabel((args.figure[0] if len(args.figure) == 1 else "figure") +
+                    (" (mean ± standard error)" if means else ""))
+    if means:
+        figure.text(0.01, 0.01, "beside each point: the realizations that define the figure",
+                    fontsize=7, color="grey")
+    axes.set_title(args.title or f"{os.path.basename(os.path.normpath(args.folder))}: "
+                   f"{', '.join(args.figure)} against {against}")
+    axes.grid(alpha=0.3)
+    axes.legend(fontsize="small")
+    save(figure, args.output)
+
+
+def plot_map(args):
+    output_format(args.output)
+    try:
+        import numpy
+    except ImportError:
+        raise PlotError("maps need NumPy, which this Python lacks "
+                        "(Debian: apt install python3-numpy)") from None
+    try:
+        values = numpy.load(args.file, allow_pickle=False)
+    except OSError as error:
+        raise PlotError(f"{args.file}: {error.strerror or error}") from None
+    except ValueError as error:
+        raise PlotError(f"{args.file}: not a NumPy file ({error})") from None
+    if values.ndim != 2 or values.shape[0] != values.shape[1]:
+        raise PlotError(f"{args.file}: not a square map but shape {values.shape}")
+    plt = pyplot()
+    from matplotlib.colors import ListedColormap
+
+    name = os.path.splitext(os.path.basename(args.file))[0]
+    figure, axes = plt.subplots(figsize=(6.4, 5.4))
+    # As the window's panels and the maps' pictures: i to the right, j downward.
+    shown = values.T
+    n = values.shape[0]
+    extent = (0.5, n + 0.5, n + 0.5, 0.5)  # sites 1..N
+    if values.dtype == numpy.int8:
+        # Spins in the panels' colours: -1 yellow, +1 black, 0 (no spin) white.
+        image = axes.imshow(shown, cmap=ListedColormap(["#ffff00", "#ffffff", "#000000"]),
+                            vmin=-1.5, vmax=1.5, interpolation="nearest", extent=extent)
+        bar = figure.colorbar(image, ax=axes, ticks=[-1, 0, 1])
+        bar.set_label("spin")
+        up = int((values == 1).sum())
+        subtitle = f"{up / values.size:.4g} of the spins +1"
+    else:
+        finite = values[numpy.isfinite(values)]
+        low, high = (float(finite.min()), float(finite.max())) if finite.size else (0, 1)
+        if low < 0 < high:
+            limit = max(-low, high)
+            image = axes.imshow(shown, cmap="RdBu_r", vmin=-limit, vmax=limit,
+                                interpolation="nearest", extent=extent)
+        else:
+            image = axes.imshow(shown, cmap="viridis", interpolation="nearest", extent=extent)
+        bar = figure.colorbar(image, ax=axes)
+        bar.set_label(name.replace("-", " "))
+        subtitle = f"mean {float(finite.mean()):.4g}, from {low:.4g} to {high:.4g}"
+    axes.set_xlabel("i (row of the .npy)")
+    axes.set_ylabel("j (column of the .npy)")
+    axes.set_title(args.title or f"{name}, N = {values.shape[0]}: {subtitle}")
+    save(figure, args.output)
+
+
+class HelpFormatter(argparse.RawDescriptionHelpFormatter):
+    """argparse's help with "Usage:" as help2man, and so the man page, expects it."""
+
+    def add_usage(self, usage, actions, groups, prefix=None):
+        super().add_usage(usage, actions, groups, "Usage: ")
+
+
+def parser():
+    main = argparse.ArgumentParser(
+        prog=PROGRAM, description=__doc__.split("\n\n")[0],
+        epilog=__doc__.split("\n\n", 1)[1], formatter_class=HelpFormatter)
+    main.add_argument("--version", action="version", version=f"{PROGRAM} {VERSION}")
+    commands = main.add_subparsers(dest="command", metavar="COMMAND")
+    commands.required = True
+
+    loops = commands.add_parser("loops", help="mean loops of one or more studies",
+                                formatter_class=HelpFormatter)
+    loops.add_argument("studies", nargs="+", metavar="DIR",
+                       help="a study folder (or its mean-loop.csv), or LABEL=DIR for the legend")
+    loops.add_argument("--no-first", action="store_true", help="leave out realization 0")
+    loops.set_defaults(run=plot_loops)
+
+    scan = commands.add_parser("scan", help="a figure of a scan against its parameter",
+                               formatter_class=HelpFormatter)
+    scan.add_argument("folder", metavar="DIR", help="a scan folder (or its scan.csv)")
+    scan.add_argument("--figure", action="append", required=True, metavar="NAME",
+                      help="a figure of scan.csv: exchange_bias_shift, bias_field, "
+                           "mean_loop_hc_down, ... (again for more in one plot)")
+    scan.add_argument("--against", metavar="PARAMETER",
+                      help="the parameter on the horizontal axis (default: the first that "
+                           "changes between points; the others make one line each)")
+    scan.set_defaults(run=plot_scan)
+
+    maps = commands.add_parser("map", help="a map of a study's maps/*.npy",
+                               formatter_class=HelpFormatter)
+    maps.add_argument("file", metavar="FILE.npy")
+    maps.set_defaults(run=plot_map)
+
+    for command in (loops, scan, maps):
+        command.add_argument("-o", "--output", required=True, metavar="FILE",
+                             help="the picture to write: .png, .pdf or .svg")
+        command.add_argument("--title", help="the picture's title")
+    return main
+
+
+def main():
+    args = parser().parse_args()
+    try:
+        args.run(args)
+    except PlotError as error:
+        print(f"{PROGRAM}: {error}", file=sys.stderr)
+        return 2
+    except Exception as error:  # never a traceback
+        print(f"{PROGRAM}: {type(error).__name__}: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

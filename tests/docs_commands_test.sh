@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Every fenced `sh` command of the README and the guides runs as printed, in a scratch
+# folder per document and in document order (a later command may use an earlier one's
+# files), with the build's programs on the path and small sizes: --size becomes 12 and
+# --realizations 3. Commands that build, install or need a batch system or MPI are left
+# out, and named. Skipped (77) without the system's python3-matplotlib and python3-numpy,
+# which the plotting commands need.
+#
+#   tests/docs_commands_test.sh path/to/exchange-bias-run path/to/exchange-bias-plot
+set -uo pipefail
+runner="$1"
+plot="$2"
+cd "$(dirname "$0")/.."
+source tests/runner_checks.sh
+
+if ! /usr/bin/python3 -c "import matplotlib, numpy" 2>/dev/null; then
+    echo "python3-matplotlib or python3-numpy not found: skipped"
+    exit 77
+fi
+mkdir -p "$work/bin"
+ln -s "$(realpath "$runner")" "$work/bin/exchange-bias-run"
+ln -s "$(realpath "$plot")" "$work/bin/exchange-bias-plot"
+export PATH="$work/bin:$PATH"
+
+ran=0
+for document in README.md docs/physics.md docs/cluster.md; do
+    name=$(basename "$document" .md)
+    scratch="$work/$name"
+    mkdir -p "$scratch" "$work/blocks-$name"
+    # Each fenced sh block into a file of its own, numbered in document order.
+    awk -v folder="$work/blocks-$name" '
+        /^```sh$/ { inside = 1; file = sprintf("%s/%03d.sh", folder, ++count); next }
+        /^```/ { inside = 0; next }
+        inside { print > file }' "$document"
+    for file in "$work/blocks-$name"/*.sh; do
+        [ -e "$file" ] || continue
+        first=$(head -1 "$file")
+        if grep -Eq 'install-deps|cpack|cmake |apt install|#SBATCH|mpirun|srun|sudo' "$file"; then
+            echo "left out ($document): $first"
+            continue
+        fi
+        sed -E -i 's/--size [0-9]+/--size 12/g; s/--realizations [0-9]+/--realizations 3/g' "$file"
+        if ! (cd "$scratch" && bash -euo pipefail "$file") >"$work/out" 2>&1; then
+            fail "$document: '$first' failed: $(tail -3 "$work/out")"
+        fi
+        ran=$((ran + 1))
+    done
+done
+[ "$ran" -ge 5 ] || fail "only $ran commands ran"
+echo "$ran commands ran"
+finish "documents' commands"

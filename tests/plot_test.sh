@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# exchange-bias-plot draws loops, scans and maps as PNG, PDF and SVG from the runner's
+# files, refuses files that lack a column or hold a text where a number belongs, and
+# without matplotlib says so in one line with status 2. Skipped (77) without the
+# system's python3-matplotlib and python3-numpy.
+#
+#   tests/plot_test.sh path/to/exchange-bias-plot path/to/exchange-bias-run
+set -uo pipefail
+plot="$1"
+runner="$2"
+cd "$(dirname "$0")/.."
+# shellcheck source=runner_checks.sh
+source tests/runner_checks.sh
+
+python=/usr/bin/python3
+if ! "$python" -c "import matplotlib, numpy" 2>/dev/null; then
+    echo "python3-matplotlib or python3-numpy not found: skipped"
+    exit 77
+fi
+
+# is_picture FILE FORMAT: `file` names PNG, PDF or SVG.
+is_picture() {
+    case "$2" in
+        png) file "$1" | grep -q "PNG image data" ;;
+        pdf) file "$1" | grep -q "PDF document" ;;
+        svg) file "$1" | grep -q "SVG" ;;
+    esac
+}
+
+"$plot" --version | grep -Eq "^exchange-bias-plot [0-9]+\.[0-9]+\.[0-9]+$" || fail "--version"
+
+"$runner" --size 12 --steps 40 --realizations 4 --seed 1 --snapshots down:0 --out "$work/a" \
+    >/dev/null || fail "study a"
+"$runner" --size 12 --steps 40 --realizations 4 --seed 1 --dilution 0.2 --out "$work/b" \
+    >/dev/null || fail "study b"
+"$runner" --size 8 --steps 30 --realizations 3 --seed 1 --dilution 0:0.2:3 --sd 1,2 \
+    --out "$work/scan" >/dev/null || fail "scan"
+
+for format in png pdf svg; do
+    "$plot" loops "$work/a" "d = 0.2=$work/b" "sample=tests/data/mean-loop-sample.csv" \
+        -o "$work/loops.$format" || fail "loops $format"
+    is_picture "$work/loops.$format" "$format" || fail "loops: no $format written"
+done
+"$plot" scan "$work/scan" --figure exchange_bias_shift --figure bias_field -o "$work/scan.svg" ||
+    fail "scan"
+is_picture "$work/scan.svg" svg || fail "scan: no SVG written"
+"$plot" scan "$work/scan/scan.csv" --figure mean_loop_hc_up --against sd -o "$work/mean.png" ||
+    fail "scan of a mean-loop figure against sd"
+for map in random-fields spins-down-0; do
+    "$plot" map "$work/a/maps/$map.npy" -o "$work/$map.png" || fail "map $map"
+    is_picture "$work/$map.png" png || fail "map $map: no PNG"
+done
+
+# refused STATUS MESSAGE-PATTERN -- ARGUMENTS: one line on stderr, no picture.
+refused() {
+    local status="$1" pattern="$2"
+    shift 3
+    rm -f "$work/bad.png"
+    "$@" -o "$work/bad.png" 2>"$work/stderr"
+    local actual=$?
+    [ "$actual" -eq "$status" ] || fail "$* exited $actual, expected $status"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$*: stderr has $(wc -l <"$work/stderr") lines: $(cat "$work/stderr")"
+    grep -Eq "$pattern" "$work/stderr" || fail "$*: stderr was '$(cat "$work/stderr")'"
+    [ ! -e "$work/bad.png" ] || fail "$*: wrote a picture"
+}
+sed 's/standard_error/error/' tests/data/mean-loop-sample.csv >"$work/no-error-column.csv"
+sed 's/,0.75,/,0.7x5,/' tests/data/mean-loop-sample.csv >"$work/not-a-number.csv"
+refused 2 "no column standard_error" -- "$plot" loops "bad=$work/no-error-column.csv"
+refused 2 "'0.7x5' is not a number" -- "$plot" loops "bad=$work/not-a-number.csv"
+refused 2 "no study folder" -- "$plot" loops "$work/nothing"
+refused 2 "no figure 'shift'; there are .*bias_field" -- "$plot" scan "$work/scan" --figure shift
+refused 2 "not a NumPy file" -- "$plot" map "$work/a/summary.json"
+# Without matplotlib (-S: no site packages): one line, status 2, never a traceback.
+refused 2 "^exchange-bias-plot: needs matplotlib" -- "$python" -S "$plot" loops "$work/a"
+rm -f "$work/loops.gif"
+"$plot" loops "$work/a" -o "$work/loops.gif" 2>"$work/stderr" && fail "wrote a .gif"
+grep -q "give a file ending in .png, .pdf or .svg" "$work/stderr" || fail "gif: $(cat "$work/stderr")"
+
+finish "exchange-bias-plot"
