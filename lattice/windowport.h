@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 
@@ -65,6 +67,10 @@ public:
     // The spins of all n x n sites at the end of a branch (at H_min after the
     // descending one, at H_max after the ascending one), for ports that keep whole maps.
     virtual void BranchEnded(TSweepBranch, const TSiteMap& /*spins*/, int /*n*/) {}
+    // The same spins read site by site, from a lattice that keeps them in another form and
+    // hands BranchEnded no map.
+    virtual void BranchEndedSpins(TSweepBranch, int /*n*/,
+                                  const std::function<double(int, int)>& /*spinAt*/) {}
 
     // Reads Edit4 and Edit10 and draws the plot frame for those limits; may throw
     // the floating-point errors of its divisions.

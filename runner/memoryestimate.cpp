@@ -69,9 +69,7 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
         return RealizationBytes(parameters.Size);
     }
     const auto n = static_cast<std::uint64_t>(parameters.Size);
-    // Every realization hands its spins to the port at the branch ends as a map of doubles,
-    // from which the domains are counted; one that keeps its maps holds colour maps too.
-    const std::uint64_t mapBytes = (keepsMaps ? MapBytesPerSite : 0) + sizeof(double);
+    const std::uint64_t mapBytes = keepsMaps ? MapBytesPerSite + sizeof(double) : 0;
     const std::uint64_t fieldSteps =
         SaturatingAdd(static_cast<std::uint64_t>(std::max(0, parameters.Steps)), 4);
     const std::uint64_t sweepBytes =

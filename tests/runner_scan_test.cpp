@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "commandline.h"
 #include "decimalrange.h"
 #include "headlessport.h"
 #include "journal.h"
 #include "realization.h"
 #include "resultcodec.h"
-#include "commandline.h"
 #include "rundescription.h"
 #include "scanvalues.h"
 
@@ -164,8 +164,7 @@ TEST(ScanPoints, RefusesBadListsAndRangesNamingTheOption) {
 TRealizationResult SmallResult(bool maps) {
     TRunParameters parameters = WithTexts({{Size, "6"}, {Dilution, "0.3"}, {Steps, "12"}});
     ConvertAndCheck(parameters);
-    return RunRealization(parameters, 17, maps, nullptr,
-                          *ParseSnapshotRequests("down:0,up:-1.2"));
+    return RunRealization(parameters, 17, maps, nullptr, *ParseSnapshotRequests("down:0,up:-1.2"));
 }
 
 TEST(ResultCodec, GivesBackEveryFigureLoopPointAndMapSite) {
@@ -245,8 +244,7 @@ TEST_F(JournalTest, KeepsWholeRecordsAndContinuesAfterOneCutShort) {
 TEST(RunDescription, TheSeedAndMapChoicesBelongToTheStudy) {
     auto manifestOf = [](std::vector<const char*> arguments) {
         arguments.insert(arguments.begin(), {"exchange-bias-run", "--out", "study"});
-        const auto parsed =
-            ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+        const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
         return std::get<TRunnerOptions>(parsed).Manifest;
     };
     const std::string journal = RunDescription(manifestOf({}), 5, 8);

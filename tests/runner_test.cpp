@@ -294,8 +294,7 @@ TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
             continue;
         }
         const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 14 : 9;
-        // Every realization's spins reach the port as doubles at the branch ends (domains).
-        EXPECT_EQ(RealizationBytes(parameters, false), sites * (perSite + 8) + steps) << c.Size;
+        EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
         EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
     }
 }

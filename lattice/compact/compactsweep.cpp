@@ -179,6 +179,9 @@ void ReportBranchEnd(const TCompactLattice& lattice, TWindowPort& window, TSweep
                      int n) {
     if (!lattice.ReportsSpins) {
         window.BranchEnded(branch, TSiteMap(0), 0);
+        window.BranchEndedSpins(branch, n, [&lattice](int i, int j) {
+            return (lattice.FlagsOf(i, j) & SpinDown) != 0 ? -1.0 : 1.0;
+        });
         return;
     }
     TSiteMap spins(n);

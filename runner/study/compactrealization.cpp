@@ -72,8 +72,7 @@ TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::
     TUniformGenerator generator;
     THeadlessPort port(parameters, keepMaps, stopRequested);
     lattice.ClearScalars();  // a realization starts from a fresh program
-    // Every realization counts its domains at the branch ends from the spins reported there.
-    lattice.ReportsSpins = true;
+    lattice.ReportsSpins = keepMaps;
     RunCompactLeeCommand(lattice, port, generator, seed, capacity);
     RunCompactQrfCommand(lattice, port, generator);
     RunCompactHysteresisCommand(

@@ -82,8 +82,16 @@ void THeadlessPort::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int 
         Result.Maps.TakeSpins(branch, spins, n);
     }
     const bool descending = branch == TSweepBranch::Descending;
-    (descending ? DomainsHmin : DomainsHmax) = BranchEndDomains(descending, spins, n);
+    if (n > 0) {  // a lattice without a map of spins reports them in BranchEndedSpins
+        (descending ? DomainsHmin : DomainsHmax) = BranchEndDomains(descending, spins, n);
+    }
     Ascending = descending;
+}
+
+void THeadlessPort::BranchEndedSpins(TSweepBranch branch, int n,
+                                     const std::function<double(int, int)>& spinAt) {
+    const bool descending = branch == TSweepBranch::Descending;
+    (descending ? DomainsHmin : DomainsHmax) = BranchEndDomains(descending, spinAt, n);
 }
 
 void THeadlessPort::WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests) {
@@ -139,8 +147,8 @@ void THeadlessPort::PlotLoopPoint(double h, double m) {
 
 TRealizationResult THeadlessPort::TakeResult() {
     // Both branches of a run that returned ran to their limits.
-    Result.Research = ResearchValues(ComputeLoopFigures(Result.Down, Result.Up, true),
-                                     DomainsHmin, DomainsHmax);
+    Result.Research =
+        ResearchValues(ComputeLoopFigures(Result.Down, Result.Up, true), DomainsHmin, DomainsHmax);
     // The snapshots in the order they were asked for.
     for (std::optional<TSpinSnapshot>& snapshot : Taken) {
         if (snapshot) {

@@ -79,6 +79,8 @@ public:
     void PaintCell(TMapPanel, int, int, TCellColour) override {}
     void MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) override;
     void BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) override;
+    void BranchEndedSpins(TSweepBranch branch, int n,
+                          const std::function<double(int, int)>& spinAt) override;
     void DrawLoopFrame() override;
     void PlotLoopPoint(double h, double m) override;
     void SetProgressRange(int, int) override {}
