@@ -188,7 +188,7 @@ run 2 --size 4 --steps 16777212 --realizations 1099511627776
 says "--steps/--realizations: the loops of all realizations need about"
 run 2 --steps 1000000000
 says "--steps/--realizations: the loops of all realizations need about"
-(ulimit -v 3000000 && run 2 --size 8000 --steps 2 && says "--size: a lattice of 8000 x 8000 sites")
+(ulimit -v 3000000 && run 2 --size 20000 --steps 2 && says "--size: a lattice of 20000 x 20000 sites")
 
 # (10) SIGTERM or SIGINT stop the run with 130 at any phase, from the program's first
 # instruction (once the dynamic loader is done) to the writing of the files, which are
@@ -208,8 +208,16 @@ for delay in 0 0.01 0.03; do
     status=$?
     [ "$status" -eq 130 ] || fail "SIGTERM after ${delay}s gave status $status"
 done
-signal_after INT 0.8 "$runner" --size 2 --steps 10000 --realizations 60 --seed 1 \
-    --out writing >/dev/null 2>"$work/err"
+# The signal comes once the files are being staged.
+"$runner" --size 2 --steps 10000 --realizations 60 --seed 1 --out writing >/dev/null 2>"$work/err" &
+pid=$!
+for _ in $(seq 3000); do
+    [ -e writing/.exchange-bias-run-staging ] && break
+    sleep 0.01
+done
+kill -INT "$pid"
+wait "$pid"
+signalled=$?
 [ "$signalled" -eq 130 ] || fail "SIGINT while writing gave status $signalled"
 [ "$(ls -A writing)" = journal.bin ] || fail "a stop while writing left $(ls -A writing)"
 [ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
