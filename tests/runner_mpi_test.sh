@@ -71,7 +71,12 @@ for victim in all one; do
         kill -TERM $ranks
     else
         # A rank that dies is named; the others stop.
-        kill -KILL "$(echo "$ranks" | cut -d' ' -f3)"
+        # (a rank other than 0: rank 0 writes the files and names the dead one)
+        for rank_pid in $ranks; do
+            tr '\0' '\n' <"/proc/$rank_pid/environ" | grep -qx 'OMPI_COMM_WORLD_RANK=0' ||
+                { victim_pid=$rank_pid; break; }
+        done
+        kill -KILL "$victim_pid"
     fi
     wait "$mpirun_pid"
     status=$?
