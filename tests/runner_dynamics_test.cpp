@@ -49,6 +49,27 @@ TEST(ResultCodec, KeepsLaterLoopsAndAvalanches) {
     EXPECT_TRUE(DecodeResult(EncodeResult(plain)).LaterLoops.empty());
 }
 
+// Each later loop keeps its research figures; a record of version 1.1.0, which ended
+// before them, gives its later loops the figures of their points and no domains.
+TEST(ResultCodec, KeepsLaterLoopsResearchAndReadsOlderRecords) {
+    TRealizationResult original = DynamicsResult();
+    TRealizationResult& later = original.LaterLoops[0];
+    later.Down = {{3, 1}, {0, 0.5}, {-3, -1}};
+    later.Up = {{-3, -1}, {0, -0.25}, {3, 1}};
+    later.Research = LoopFigureValues(ComputeLoopFigures(later.Down, later.Up, true));
+    later.Research[static_cast<std::size_t>(TResearchFigure::DomainsHmin)] = 4;
+    const std::string bytes = EncodeResult(original);
+    EXPECT_EQ(DecodeResult(bytes).LaterLoops[0].Research, later.Research);
+
+    const std::size_t researchBytes = ResearchFigureCount * (1 + sizeof(double));
+    const TRealizationResult older = DecodeResult(bytes.substr(0, bytes.size() - researchBytes));
+    TResearchValues expected = later.Research;
+    expected[static_cast<std::size_t>(TResearchFigure::DomainsHmin)].reset();
+    EXPECT_EQ(older.LaterLoops[0].Research, expected);
+    EXPECT_EQ(older.LaterLoops[0].Research[static_cast<std::size_t>(TResearchFigure::RemanenceUp)],
+              -0.25);
+}
+
 namespace {
 
 struct TChoiceCase {
@@ -134,4 +155,32 @@ TEST(DynamicsRealization, EdgesKeepOrOwnTheDraws) {
     // Row 12 is a row of its own, not a copy of row 1.
     EXPECT_NE(std::vector<std::uint8_t>(lee.Cells.begin(), lee.Cells.begin() + 12),
               std::vector<std::uint8_t>(lee.Cells.end() - 12, lee.Cells.end()));
+}
+
+// With exchange constants >= 0 the relaxed and adiabatic dynamics have return-point
+// memory: the second loop ends in the state it started from, so the third loop repeats
+// it exactly, domains at both branch ends included. The first loop (from every spin +1)
+// differs: the training of the first loop.
+TEST(DynamicsRealization, LaterLoopsHaveResearchFiguresAndRepeat) {
+    const TRunParameters parameters = Converted("24", "0.1");
+    for (const TDynamics dynamics : {TDynamics::Relaxed, TDynamics::Adiabatic}) {
+        TDynamicsOptions options;
+        options.Dynamics = dynamics;
+        options.Loops = 3;
+        const TRealizationResult result =
+            RunDynamicsRealization(parameters, 5, false, nullptr, options);
+        ASSERT_EQ(result.LaterLoops.size(), 2u);
+        const TRealizationResult& second = result.LaterLoops[0];
+        const TRealizationResult& third = result.LaterLoops[1];
+        for (const TResearchFigure figure :
+             {TResearchFigure::BiasField, TResearchFigure::LoopArea, TResearchFigure::DomainsHmin,
+              TResearchFigure::LargestDomainHmax}) {
+            EXPECT_TRUE(second.Research[static_cast<std::size_t>(figure)].has_value());
+        }
+        EXPECT_EQ(second.Down, third.Down);
+        EXPECT_EQ(second.Up, third.Up);
+        EXPECT_EQ(second.Research, third.Research);
+        EXPECT_EQ(second.Figures, third.Figures);
+        EXPECT_NE(result.Research, second.Research);
+    }
 }

@@ -7,6 +7,9 @@
 #include "statistics.h"
 #include "studysummary.h"
 
+#include <array>
+#include <cstdio>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -19,19 +22,15 @@ Json Number(const std::optional<double>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json LaterLoopFigures(const std::vector<TRealizationResult>& results, std::size_t later) {
-    Json figures = Json::object();
-    for (int f = 0; f < FigureCount; ++f) {
-        std::vector<std::optional<double>> values;
-        for (const TRealizationResult& result : results) {
-            values.push_back(result.LaterLoops[later].Figures[f]);
-        }
-        const TMeanAndError statistics = MeanAndError(values);
-        figures[FigureNames[f].Key] = Json{{"mean", Number(statistics.Mean)},
-                                           {"standard_error", Number(statistics.StandardError)},
-                                           {"count", statistics.Count}};
+// The results of later loop `later` (0 for the second loop) of every realization.
+std::vector<TRealizationResult> LaterLoop(const std::vector<TRealizationResult>& results,
+                                          std::size_t later) {
+    std::vector<TRealizationResult> loop;
+    loop.reserve(results.size());
+    for (const TRealizationResult& result : results) {
+        loop.push_back(result.LaterLoops[later]);
     }
-    return figures;
+    return loop;
 }
 
 Json AvalancheJson(const TAvalancheSummary& summary) {
@@ -90,6 +89,47 @@ std::string AvalancheSizesCsv(const TAvalancheSummary& summary) {
     return csv;
 }
 
+// Ends a table row without the padding of its last column.
+void EndRow(std::string& table) {
+    table.erase(table.find_last_not_of(' ') + 1);
+    table += '\n';
+}
+
+// One row per loop (the first one included, for comparison): the means of the loop
+// figures over the realizations; summary.json has their errors and counts.
+std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationResult>& results) {
+    if (study.Dynamics.Loops < 2 || results.empty()) {
+        return "";
+    }
+    constexpr std::array<TResearchFigure, 4> shown{
+        TResearchFigure::BiasField, TResearchFigure::CoerciveField,
+        TResearchFigure::RemanenceShift, TResearchFigure::LoopArea};
+    char line[160];
+    std::string table;
+    std::snprintf(line, sizeof line, "%-6s", "loop");
+    table += line;
+    for (const TResearchFigure figure : shown) {
+        std::snprintf(line, sizeof line, " %-24s", ResearchFigureKeys[static_cast<std::size_t>(figure)]);
+        table += line;
+    }
+    EndRow(table);
+    const auto row = [&](int loop, const TStudySummary& summary) {
+        std::snprintf(line, sizeof line, "%-6d", loop);
+        table += line;
+        for (const TResearchFigure figure : shown) {
+            const std::optional<double>& mean = summary.Research[static_cast<std::size_t>(figure)].Mean;
+            std::snprintf(line, sizeof line, " %-24s", mean ? ShortestText(*mean).c_str() : "-");
+            table += line;
+        }
+        EndRow(table);
+    };
+    row(0, Summarize(results));
+    for (int loop = 1; loop < study.Dynamics.Loops; ++loop) {
+        row(loop, Summarize(LaterLoop(results, static_cast<std::size_t>(loop - 1))));
+    }
+    return table;
+}
+
 }  // namespace
 
 void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
@@ -99,12 +139,14 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
                             {"start", StartName(options.Start)},
                             {"edges", EdgesName(options.Edges)},
                             {"loops", options.Loops}};
-    // Each later loop keeps its points (LaterLoops[k].Down and .Up): research figures of
-    // every loop, computed from the points by their own module, belong beside these.
+    // Every later loop with the first loop's figures: the window's, the research figures
+    // and those of its mean loop.
     if (options.Loops > 1) {
         Json loops = Json::array();
         for (int loop = 1; loop < options.Loops; ++loop) {
-            loops.push_back(Json{{"loop", loop}, {"figures", LaterLoopFigures(results, loop - 1)}});
+            Json one{{"loop", loop}};
+            AddSummaryFigures(one, Summarize(LaterLoop(results, static_cast<std::size_t>(loop - 1))));
+            loops.push_back(one);
         }
         json["later_loops"] = loops;
     }
@@ -115,14 +157,15 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
 
 std::string DynamicsTableLines(const TStudy& study,
                                const std::vector<TRealizationResult>& results) {
+    std::string lines = LaterLoopsTable(study, results);
     if (study.Dynamics.Dynamics != TDynamics::Adiabatic) {
-        return "";
+        return lines;
     }
     const TAvalancheSummary summary = SummarizeAvalanches(results);
     const auto text = [](const std::optional<double>& value) {
         return value ? ShortestText(*value) : std::string("-");
     };
-    return "mean avalanche size: " + text(summary.MeanSizeBothBranches) + " (down " +
+    return lines + "mean avalanche size: " + text(summary.MeanSizeBothBranches) + " (down " +
            text(summary.MeanSize[0]) + ", up " + text(summary.MeanSize[1]) + "; " +
            std::to_string(summary.Total.Avalanches[0] + summary.Total.Avalanches[1]) +
            " avalanches)\n";

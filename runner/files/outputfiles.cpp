@@ -77,16 +77,7 @@ void AddTableRow(std::ostringstream& out, const char* label, const TMeanAndError
 
 }  // namespace
 
-std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
-                        const TStudySummary& summary) {
-    Json json;
-    json["program"] = ProgramName;
-    json["version"] = EB_VERSION;
-    json["parameters"] = ParametersJson(study.Parameters);
-    json["seed"] = study.Seed;
-    json["realizations"] = study.Realizations;
-    AddDynamicsSummary(json, study, results);
-    json["independent_points"] = study.IndependentPoints;
+void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary) {
     Json figures = Json::object();
     for (int f = 0; f < FigureCount; ++f) {
         figures[FigureNames[f].Key] = Statistics(summary.Figures[f]);
@@ -99,6 +90,19 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     }
     json["research_figures"] = research;
     json["mean_loop"] = ResearchJson(summary.MeanLoopFigures, LoopFigureCount);
+}
+
+std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
+                        const TStudySummary& summary) {
+    Json json;
+    json["program"] = ProgramName;
+    json["version"] = EB_VERSION;
+    json["parameters"] = ParametersJson(study.Parameters);
+    json["seed"] = study.Seed;
+    json["realizations"] = study.Realizations;
+    AddDynamicsSummary(json, study, results);
+    json["independent_points"] = study.IndependentPoints;
+    AddSummaryFigures(json, summary);
     Json each = Json::array();
     for (std::size_t r = 0; r < results.size(); ++r) {
         Json one{{"realization", r}, {"seed", study.SeedOf(static_cast<long long>(r))}};

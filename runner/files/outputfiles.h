@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 
 std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
                         const TStudySummary& summary);
+// The figures, research figures and mean-loop figures of a summary, as summary.json
+// holds them ("figures", "research_figures", "mean_loop").
+void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary);
 std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);

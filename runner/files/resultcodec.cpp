@@ -149,6 +149,11 @@ void PutDynamicsPart(std::string& bytes, const TRealizationResult& result) {
         Put(bytes, static_cast<std::int64_t>(tally.Avalanches[b]));
         Put(bytes, static_cast<std::int64_t>(tally.Reversals[b]));
     }
+    for (const TRealizationResult& loop : result.LaterLoops) {
+        for (const std::optional<double>& figure : loop.Research) {
+            PutOptional(bytes, figure);
+        }
+    }
 }
 
 void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
@@ -177,6 +182,18 @@ void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
         }
         tally.Avalanches[b] = reader.Get<std::int64_t>();
         tally.Reversals[b] = reader.Get<std::int64_t>();
+    }
+    // Journals of version 1.1.0 end here: their later loops get the figures their points
+    // give, and no domains (the spins at the branch ends were not kept).
+    const bool researchKept = !reader.AtEnd();
+    for (TRealizationResult& loop : result.LaterLoops) {
+        if (researchKept) {
+            for (std::optional<double>& figure : loop.Research) {
+                figure = GetOptional(reader);
+            }
+        } else {
+            loop.Research = LoopFigureValues(ComputeLoopFigures(loop.Down, loop.Up, true));
+        }
     }
 }
 
