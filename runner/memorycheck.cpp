@@ -12,7 +12,8 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
     for (const TRunParameters& point : job.Points) {
         largest = point.Size > largest->Size ? &point : largest;
         kept = keepsResults
-                   ? SaturatingAdd(kept, KeptBytes(point.Steps, job.Realizations, withFiles))
+                   ? SaturatingAdd(kept, KeptBytes(KeptItems(point, job.Dynamics),
+                                                   job.Realizations, withFiles))
                    : 0;
     }
     const std::uint64_t available = AvailableMemoryBytes();
@@ -20,14 +21,18 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
                               " MiB this process may take (the memory available and its "
                               "ulimit -v and -d) allow.";
     if (kept >= available / 10 * 9) {
-        return {0, "--steps/--realizations: the loops of all realizations need about " +
+        // The options that set how much a realization keeps.
+        const TDynamicsOptions& dynamics = job.Dynamics;
+        const std::string options =
+            std::string(dynamics.Dynamics == TDynamics::Adiabatic ? "--size/" : "--steps/") +
+            (dynamics.Loops > 1 ? "--loops/" : "") + "--realizations";
+        return {0, options + ": the loops of all realizations need about " +
                        std::to_string(kept >> 20) + limit};
     }
-    // The research dynamics run on the window's lattice (a torus on one of N + 1).
     const bool windowDynamics = job.Dynamics.Dynamics == TDynamics::Window;
-    const int preparedSize = largest->Size + (job.Dynamics.Edges == TEdges::Periodic ? 1 : 0);
-    const std::uint64_t lattice = windowDynamics ? RealizationBytes(*largest, job.KeepMapsOfFirst)
-                                                 : RealizationBytes(preparedSize);
+    const std::uint64_t lattice = windowDynamics
+                                      ? RealizationBytes(*largest, job.KeepMapsOfFirst)
+                                      : DynamicsRealizationBytes(largest->Size, job.Dynamics);
     const std::uint64_t bytes = SaturatingAdd(lattice, ThreadOverheadBytes());
     const int threads =
         ThreadsThatFit(static_cast<int>(std::min<long long>(requestedThreads, job.UnitCount())),

@@ -26,6 +26,14 @@ constexpr std::uint64_t KeptBytesPerRealization = 1024;
 constexpr std::uint64_t KeptBytesPerLoopPoint = 40;
 constexpr std::uint64_t FileBytesPerRealization = 1024;
 constexpr std::uint64_t FileBytesPerLoopPoint = 40;
+// An avalanche kept for avalanches.csv: its record, its journal bytes and its line.
+constexpr std::uint64_t KeptBytesPerAvalanche = 24;
+constexpr std::uint64_t FileBytesPerAvalanche = 64;
+
+// The relaxed and adiabatic dynamics on the window's lattice: besides its maps, the
+// threshold heap (16 bytes a site), the relaxation's and refresh stamps (12), the spins
+// a loop ends with (8) and the lists of unstable and reversed sites (at most 12).
+constexpr std::uint64_t DynamicsBytesPerSite = 48;
 
 // A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
 std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
@@ -78,14 +86,36 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
                          SaturatingMultiply(fieldSteps, sizeof(double)));
 }
 
-std::uint64_t KeptBytes(long long steps, long long realizations, bool withFiles) {
-    const std::uint64_t points = SaturatingAdd(static_cast<std::uint64_t>(std::max(0LL, steps)), 4);
-    std::uint64_t each =
-        SaturatingAdd(KeptBytesPerRealization, SaturatingMultiply(points, KeptBytesPerLoopPoint));
+std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics) {
+    const int prepared = n + (dynamics.Edges == TEdges::Periodic ? 1 : 0);
+    const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    return SaturatingAdd(RealizationBytes(prepared), SaturatingMultiply(sites, DynamicsBytesPerSite));
+}
+
+TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& dynamics) {
+    const auto loops = static_cast<std::uint64_t>(std::max(1, dynamics.Loops));
+    if (dynamics.Dynamics != TDynamics::Adiabatic) {
+        const std::uint64_t points =
+            SaturatingAdd(static_cast<std::uint64_t>(std::max(0, parameters.Steps)), 4);
+        return {SaturatingMultiply(points, loops), 0};
+    }
+    const auto n = static_cast<std::uint64_t>(std::max(0, parameters.Size));
+    const std::uint64_t avalanches = SaturatingMultiply(SaturatingMultiply(2 * n, n), loops);
+    return {SaturatingAdd(avalanches, SaturatingMultiply(4, loops)),
+            dynamics.KeepAvalanches ? avalanches : 0};
+}
+
+std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles) {
+    std::uint64_t each = SaturatingAdd(
+        KeptBytesPerRealization,
+        SaturatingAdd(SaturatingMultiply(items.LoopPoints, KeptBytesPerLoopPoint),
+                      SaturatingMultiply(items.Avalanches, KeptBytesPerAvalanche)));
     if (withFiles) {
-        each =
-            SaturatingAdd(each, SaturatingAdd(FileBytesPerRealization,
-                                              SaturatingMultiply(points, FileBytesPerLoopPoint)));
+        each = SaturatingAdd(
+            each, SaturatingAdd(FileBytesPerRealization,
+                                SaturatingAdd(SaturatingMultiply(items.LoopPoints, FileBytesPerLoopPoint),
+                                              SaturatingMultiply(items.Avalanches,
+                                                                 FileBytesPerAvalanche))));
     }
     return SaturatingMultiply(each, static_cast<std::uint64_t>(std::max(0LL, realizations)));
 }

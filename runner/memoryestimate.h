@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dynamicsoptions.h"
 #include "runparameters.h"
 
 // Byte counts saturate at UINT64_MAX instead of wrapping, so an absurd request is refused
@@ -21,11 +22,27 @@ std::uint64_t RealizationBytes(int n);
 // that keeps its maps adds them and the spins a branch end hands over (12 a site).
 std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps);
 
+// The same for the relaxed and adiabatic dynamics on an n x n lattice: the window's
+// lattice they run on (of n + 1 for a torus) and their own per-site bookkeeping.
+std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics);
+
+// What a realization keeps until the files are written: its loop points and the
+// avalanches of --avalanches all.
+struct TKeptItems {
+    std::uint64_t LoopPoints = 0;
+    std::uint64_t Avalanches = 0;
+};
+// At most `steps` + 4 points a loop; the adiabatic dynamics record a point an avalanche,
+// and a branch has at most N x N of them (each reverses a spin at least, and with
+// exchange constants >= 0 no spin reverses twice in a branch): the bound is reached when
+// the disorder is so strong that every spin reverses alone.
+TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& dynamics);
+
 // What the runner keeps of every realization until it writes its files and summary:
-// the result with its loop points (at most `steps` + 4), the copies the summary and the
-// files make of them and, with files, their texts and the journal's archive. Measured
+// the result with its loop points and avalanches, the copies the summary and the files
+// make of them and, with files, their texts and the journal's archive. Measured
 // (tests/runner_memory_test.sh checks it against a run's peak).
-std::uint64_t KeptBytes(long long steps, long long realizations, bool withFiles);
+std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles);
 
 // The memory this process may still take: the smaller of the machine's available memory
 // and what its address-space and data limits (ulimit -v, ulimit -d) leave.

@@ -27,4 +27,36 @@ echo "estimate $estimate MiB, measured $kept_mib MiB"
 [ $((kept_mib * 100)) -ge $((estimate * 75)) ] && [ $((kept_mib * 100)) -le $((estimate * 125)) ] ||
     fail "the estimate of $estimate MiB is more than 25 % off the measured $kept_mib MiB"
 
+# The adiabatic dynamics keep a point (and with --avalanches all an avalanche) for every
+# avalanche; the estimate bounds them by N x N a branch, which disorder far stronger
+# than the exchange reaches: nearly every spin reverses alone.
+study=(--size 10 --sd 1000 --h0 100000 --hmin -100000 --seed 1 --threads 1
+    --dynamics adiabatic --avalanches all --quiet)
+many=20000
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+estimate=$( (ulimit -d 100000 && "$runner" "${study[@]}" --realizations "$many" --out "$out/refused" 2>&1 >/dev/null) |
+    sed -n 's/.*--size\/--realizations: the loops of all realizations need about \([0-9]*\) MiB.*/\1/p')
+[ -n "$estimate" ] || fail "no estimate of the avalanches stated under a data limit"
+kept=$(($(peak --realizations "$many" --out "$out/many") - $(peak --realizations 1 --out "$out/one")))
+kept_mib=$((kept / 1024))
+echo "avalanches: estimate $estimate MiB, measured $kept_mib MiB"
+[ $((kept_mib * 100)) -ge $((estimate * 75)) ] && [ "$kept_mib" -le "$estimate" ] ||
+    fail "the avalanche estimate of $estimate MiB is not within 25 % above the measured $kept_mib MiB"
+
+# The relaxed dynamics' lattice: the estimate bounds the peak, by at most a half.
+study=(--size 600 --seed 1 --threads 1 --dynamics relaxed --quiet)
+estimate=$( (ulimit -d 20000 && "$runner" "${study[@]}" 2>&1 >/dev/null) |
+    sed -n 's/.*--size: a lattice of 600 x 600 sites needs about \([0-9]*\) MiB.*/\1/p')
+[ -n "$estimate" ] || fail "no estimate of the relaxed lattice stated under a data limit"
+base=$(python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$runner" --size 2 --dynamics relaxed --seed 1 --quiet)
+lattice=$(($(peak) - base))
+lattice_mib=$((lattice / 1024))
+echo "relaxed lattice: estimate $estimate MiB, measured $lattice_mib MiB"
+[ "$lattice_mib" -le "$estimate" ] && [ $((lattice_mib * 150)) -ge $((estimate * 100)) ] ||
+    fail "the relaxed lattice's estimate of $estimate MiB does not bound the measured $lattice_mib MiB within a half"
+
 finish "runner memory estimate"
