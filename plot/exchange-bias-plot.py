@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Draws the files of exchange-bias-run: mean loops, scans and maps.
+"""Draws the files of exchange-bias-run: mean loops, avalanches, scans and maps.
 
 Commands:
   loops DIR... -o FILE [--no-first] [--title TEXT]
@@ -13,6 +13,12 @@ Commands:
       one standard error and, beside each point, the number of realizations that
       define it. --against chooses the parameter (default: the first that changes
       between the points); every other one that changes gives a line of its own.
+      A study of the adiabatic dynamics, whose realizations have fields of their
+      own and so no mean loop, shows realization 0.
+  avalanches DIR... -o FILE [--title TEXT]
+      The avalanche-size density of each adiabatic study folder (or its
+      avalanche-sizes.csv) on log-log axes, at the geometric centres of the
+      logarithmic bins, one line per branch. LABEL=DIR names a study.
   map FILE.npy -o FILE [--title TEXT]
       A map of a study's maps/*.npy with its colour scale, i to the right and j
       downward as in the window: spins in the window's colours, random fields and
@@ -56,7 +62,7 @@ def number(text, where):
         raise PlotError(f"{where}: '{text}' is not a number") from None
 
 
-def read_csv(path, columns):
+def read_csv(path, columns, allow_empty=False):
     try:
         with open(path, newline="", encoding="utf-8") as stream:
             reader = csv.DictReader(stream)
@@ -66,14 +72,15 @@ def read_csv(path, columns):
             rows = list(reader)
     except OSError as error:
         raise PlotError(f"{path}: {error.strerror}") from None
-    if not rows:
+    if not rows and not allow_empty:
         raise PlotError(f"{path}: no rows")
     return rows
 
 
 def read_mean_loop(path):
     """The branches of a mean-loop.csv in file order: [(fields, means, errors)]."""
-    rows = read_csv(path, ("branch", "step", "field", "mean_magnetization", "standard_error"))
+    rows = read_csv(path, ("branch", "step", "field", "mean_magnetization", "standard_error"),
+                    allow_empty=True)
     branches, last = [], None
     for line, row in enumerate(rows, start=2):
         where = f"{path}:{line}"
@@ -110,21 +117,22 @@ def read_first_realization(path):
     return branches
 
 
-def study_argument(argument):
-    """DIR, a mean-loop.csv, or LABEL=either (the last "=" splits them)."""
+def study_argument(argument, file_name="mean-loop.csv"):
+    """DIR, its file `file_name`, or LABEL=either (the last "=" splits them): the label,
+    the file and the study's folder."""
     if os.path.exists(argument):
         label, path = None, argument
     else:
         label, separator, path = argument.rpartition("=")
         if not separator or not label:
-            raise PlotError(f"'{argument}' is no study folder or mean-loop.csv")
+            raise PlotError(f"'{argument}' is no study folder or {file_name}")
     if os.path.isdir(path):
-        folder, mean_loop = path, os.path.join(path, "mean-loop.csv")
+        folder, file = path, os.path.join(path, file_name)
     else:
-        folder, mean_loop = os.path.dirname(path) or ".", path
+        folder, file = os.path.dirname(path) or ".", path
     if label is None:
         label = os.path.basename(os.path.normpath(folder if os.path.isdir(path) else path))
-    return label, mean_loop, os.path.join(folder, "loop.csv")
+    return label, file, folder
 
 
 def pyplot():
@@ -158,20 +166,30 @@ def plot_loops(args):
     output_format(args.output)
     studies = []
     for argument in args.studies:
-        label, mean_loop, loop = study_argument(argument)
-        studies.append((label, read_mean_loop(mean_loop), read_first_realization(loop)))
+        label, mean_loop, folder = study_argument(argument)
+        branches = read_mean_loop(mean_loop)
+        first = read_first_realization(os.path.join(folder, "loop.csv"))
+        if not branches and not first:
+            raise PlotError(f"{mean_loop}: no rows, and no loop.csv beside it")
+        studies.append((label, branches, first))
     plt = pyplot()
     figure, axes = plt.subplots(figsize=(6.4, 4.8))
     for index, (label, branches, first) in enumerate(studies):
-        colour = f"C{index % 10}"
+        # Colours and line styles both differ, so loops that coincide stay visible.
+        colour, style = f"C{index % 10}", ("-", "--", ":", "-.")[index % 4]
         for number_, (fields, means, errors) in enumerate(branches):
-            axes.plot(fields, means, color=colour, linewidth=1.3,
+            axes.plot(fields, means, color=colour, linewidth=1.3, linestyle=style,
                       label=(label if args.no_first else f"{label}: mean")
                       if number_ == 0 else None)
             axes.fill_between(fields, [m - e for m, e in zip(means, errors)],
                               [m + e for m, e in zip(means, errors)],
                               color=colour, alpha=0.25, linewidth=0)
-        if not args.no_first:
+        if not branches:
+            # No mean loop (the adiabatic dynamics): realization 0 alone, drawn solid.
+            for number_, (fields, magnetizations) in enumerate(first):
+                axes.plot(fields, magnetizations, color=colour, linewidth=1.3, linestyle=style,
+                          label=f"{label}: realization 0" if number_ == 0 else None)
+        elif not args.no_first:
             for number_, (fields, magnetizations) in enumerate(first):
                 axes.plot(fields, magnetizations, color=colour, linewidth=0.7, linestyle="--",
                           alpha=0.8, label=f"{label}: realization 0" if number_ == 0 else None)
@@ -180,6 +198,39 @@ def plot_loops(args):
     axes.set_xlabel("applied field H (units of J)")
     axes.set_ylabel("magnetization M per spin")
     axes.set_title(args.title or "Hysteresis loops: mean ± one standard error")
+    axes.legend(fontsize="small")
+    save(figure, args.output)
+
+
+def plot_avalanches(args):
+    output_format(args.output)
+    studies = []
+    for argument in args.studies:
+        label, path, _ = study_argument(argument, "avalanche-sizes.csv")
+        rows = read_csv(path, ("branch", "size_min", "size_max", "count", "density"))
+        branches = {}
+        for line, row in enumerate(rows, start=2):
+            where = f"{path}:{line}"
+            low, high = number(row["size_min"], where), number(row["size_max"], where)
+            if number(row["count"], where) > 0:
+                branches.setdefault(row["branch"], []).append(
+                    (math.sqrt(low * high), number(row["density"], where)))
+        if not branches:
+            raise PlotError(f"{path}: no avalanche in any bin")
+        studies.append((label, branches))
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    for index, (label, branches) in enumerate(studies):
+        colour = f"C{index % 10}"
+        for branch, points in branches.items():
+            sizes, densities = zip(*points)
+            axes.loglog(sizes, densities, color=colour, linewidth=1,
+                        marker="o" if branch == "down" else "s", markersize=4,
+                        linestyle="-" if branch == "down" else "--", label=f"{label}, {branch}")
+    axes.set_xlabel("avalanche size S (spins reversed)")
+    axes.set_ylabel("density D(S) = count / (avalanches x bin width)")
+    axes.set_title(args.title or "Avalanche-size distributions")
+    axes.grid(alpha=0.3, which="both")
     axes.legend(fontsize="small")
     save(figure, args.output)
 
@@ -323,6 +374,13 @@ def parser():
     loops.add_argument("--no-first", action="store_true", help="leave out realization 0")
     loops.set_defaults(run=plot_loops)
 
+    avalanches = commands.add_parser("avalanches",
+                                     help="avalanche-size distributions of adiabatic studies",
+                                     formatter_class=HelpFormatter)
+    avalanches.add_argument("studies", nargs="+", metavar="DIR",
+                            help="a study folder (or its avalanche-sizes.csv), or LABEL=DIR")
+    avalanches.set_defaults(run=plot_avalanches)
+
     scan = commands.add_parser("scan", help="a figure of a scan against its parameter",
                                formatter_class=HelpFormatter)
     scan.add_argument("folder", metavar="DIR", help="a scan folder (or its scan.csv)")
@@ -339,7 +397,7 @@ def parser():
     maps.add_argument("file", metavar="FILE.npy")
     maps.set_defaults(run=plot_map)
 
-    for command in (loops, scan, maps):
+    for command in (loops, avalanches, scan, maps):
         command.add_argument("-o", "--output", required=True, metavar="FILE",
                              help="the picture to write: .png, .pdf or .svg")
         command.add_argument("--title", help="the picture's title")

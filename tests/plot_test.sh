@@ -47,6 +47,15 @@ done
 is_picture "$work/scan.svg" svg || fail "scan: no SVG written"
 "$plot" scan "$work/scan/scan.csv" --figure mean_loop_hc_up --against sd -o "$work/mean.png" ||
     fail "scan of a mean-loop figure against sd"
+# The adiabatic dynamics: no mean loop, so realization 0 is drawn; avalanche sizes.
+"$runner" --size 10 --realizations 2 --seed 1 --dynamics adiabatic --out "$work/adiabatic" \
+    >/dev/null || fail "adiabatic study"
+"$plot" loops "$work/a" "$work/adiabatic" -o "$work/adiabatic-loops.png" ||
+    fail "loops with an adiabatic study"
+is_picture "$work/adiabatic-loops.png" png || fail "adiabatic loops: no PNG"
+"$plot" avalanches "$work/adiabatic" "file=$work/adiabatic/avalanche-sizes.csv" \
+    -o "$work/avalanches.svg" || fail "avalanches"
+is_picture "$work/avalanches.svg" svg || fail "avalanches: no SVG written"
 for map in random-fields spins-down-0; do
     "$plot" map "$work/a/maps/$map.npy" -o "$work/$map.png" || fail "map $map"
     is_picture "$work/$map.png" png || fail "map $map: no PNG"
@@ -70,6 +79,9 @@ refused 2 "no column standard_error" -- "$plot" loops "bad=$work/no-error-column
 refused 2 "'0.7x5' is not a number" -- "$plot" loops "bad=$work/not-a-number.csv"
 refused 2 "no study folder" -- "$plot" loops "$work/nothing"
 refused 2 "no figure 'shift'; there are .*bias_field" -- "$plot" scan "$work/scan" --figure shift
+refused 2 "no column size_min" -- "$plot" avalanches "$work/a/loop.csv"
+head -1 "$work/adiabatic/avalanche-sizes.csv" >"$work/no-avalanches.csv"
+refused 2 "no rows" -- "$plot" avalanches "$work/no-avalanches.csv"
 refused 2 "not a NumPy file" -- "$plot" map "$work/a/summary.json"
 # Without matplotlib (-S: no site packages): one line, status 2, never a traceback.
 refused 2 "^exchange-bias-plot: needs matplotlib" -- "$python" -S "$plot" loops "$work/a"
