@@ -184,3 +184,26 @@ TEST(DynamicsRealization, LaterLoopsHaveResearchFiguresAndRepeat) {
         EXPECT_NE(result.Research, second.Research);
     }
 }
+
+// The numbers behind a torus's maps are its own sites': the enhanced sites of
+// exchange-constants.npy are the red cells of its map of exchange constants.
+TEST(DynamicsRealization, TorusNumbersAreItsOwnSites) {
+    const TRunParameters parameters = Converted("12", "0.3");
+    TDynamicsOptions options;
+    options.Dynamics = TDynamics::Relaxed;
+    options.Edges = TEdges::Periodic;
+    const TRealizationResult torus = RunDynamicsRealization(parameters, 9, true, nullptr, options);
+    const TNumericMaps numbers = LatticeNumbers(parameters, 9, TEdges::Periodic);
+    const TWholeMap& lee = torus.Maps.Map(TMapPanel::Lee);
+    ASSERT_EQ(numbers.Size, 12);
+    ASSERT_EQ(numbers.ExchangeConstants.size(), 144u);
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = 1; j <= 12; ++j) {
+            const double constant = numbers.ExchangeConstants[static_cast<std::size_t>((i - 1) * 12 + j - 1)];
+            EXPECT_EQ(constant == 10.0, lee.Colour(i, j) == TCellColour::Red) << i << ' ' << j;
+            EXPECT_TRUE(constant == 10.0 || constant == 1.0);
+        }
+    }
+    // The copied edges' lattice of 12 differs from the torus.
+    EXPECT_NE(LatticeNumbers(parameters, 9).ExchangeConstants, numbers.ExchangeConstants);
+}

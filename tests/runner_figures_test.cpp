@@ -2,6 +2,8 @@
 // The runner's research figures, seeds, numeric maps and spin snapshots.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -184,24 +186,42 @@ TEST(RunnerMaps, SnapshotsAreTheSpinsAfterTheNearestStep) {
     EXPECT_TRUE(RunRealization(parameters, 5, false, nullptr, *requests).Snapshots.empty());
 }
 
-// The numbers behind the maps are the doubles a window session's lattice holds.
+// The numbers behind the maps are the doubles a window session's lattice holds, whether
+// the compact lattice makes them or (where it cannot be sure of them) the window's.
 TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
-    const std::vector<std::string> texts = {"9", "3.5", "0.3", "1.5", "3", "-3", "20"};
-    const TNumericMaps numbers = LatticeNumbers(Parameters(texts), 77);
-    TLatticeState state;
-    TUniformGenerator generator;
-    TRecordingWindow window;
-    for (int k = 0; k < ParameterCount; ++k) {
-        window.SetText(ParameterOptions[k].Box, texts[static_cast<std::size_t>(k)]);
+    const std::vector<std::string> cases[] = {
+        {"9", "3.5", "0.3", "1.5", "3", "-3", "20"},
+        {"9", "-0", "0.5", "1.5", "3", "-3", "20"},    // K = -0 stays -0
+        {"9", "7", "0", "1.5", "3", "-3", "20"},       // nothing enhanced
+        {"9", "1e300", "0.3", "1.5", "3", "-3", "20"}, // the window's lattice
+        {"2", "10", "0.9", "2", "3", "-3", "20"},      // the smallest compact lattice
+    };
+    for (const std::vector<std::string>& texts : cases) {
+        const TRunParameters parameters = Parameters(texts);
+        const TNumericMaps numbers = LatticeNumbers(parameters, 77);
+        TLatticeState state;
+        TUniformGenerator generator;
+        TRecordingWindow window;
+        for (int k = 0; k < ParameterCount; ++k) {
+            window.SetText(ParameterOptions[k].Box, texts[static_cast<std::size_t>(k)]);
+        }
+        RunLeeCommand(state, window, generator, 77);
+        RunQrfCommand(state, window, generator);
+        const int n = parameters.Size;
+        ASSERT_EQ(numbers.Size, n);
+        const auto bits = [](const std::vector<double>& values) {
+            std::vector<std::uint64_t> all;
+            for (const double value : values) {
+                all.push_back(std::bit_cast<std::uint64_t>(value));
+            }
+            return all;
+        };
+        EXPECT_EQ(bits(numbers.RandomFields), bits(BlockValues(state.RandomField, n))) << texts[1];
+        EXPECT_EQ(bits(numbers.ExchangeConstants), bits(BlockValues(state.Exchange, n)))
+            << texts[1];
+        EXPECT_EQ(numbers.RandomFields[static_cast<std::size_t>(n * n - 1)],
+                  state.RandomField(n, n));
     }
-    RunLeeCommand(state, window, generator, 77);
-    RunQrfCommand(state, window, generator);
-    ASSERT_EQ(numbers.Size, 9);
-    EXPECT_EQ(numbers.RandomFields, BlockValues(state.RandomField, 9));
-    EXPECT_EQ(numbers.ExchangeConstants, BlockValues(state.Exchange, 9));
-    EXPECT_EQ(numbers.RandomFields[0], state.RandomField(1, 1));
-    EXPECT_EQ(numbers.RandomFields[9 * 2 + 4], state.RandomField(3, 5));
-    EXPECT_EQ(numbers.ExchangeConstants[9 * 8 + 8], state.Exchange(9, 9));
 }
 
 TEST(RunnerMaps, NpyHeaderIsNumpyFormatOne) {

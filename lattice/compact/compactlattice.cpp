@@ -19,6 +19,7 @@ void TCompactLattice::ClearScalars() {
 
 void TCompactLattice::SetEnhancement(double enhancement) {
     ExchangeSums = TExchangeSums(enhancement);
+    EnhancementConstant = enhancement;
 }
 
 double TCompactLattice::ExchangeFieldAt(int i, int j) const {

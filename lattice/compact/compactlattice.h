@@ -38,6 +38,8 @@ public:
                static_cast<std::size_t>(j - 1);
     }
     const TExchangeSums& Sums() const { return ExchangeSums; }
+    // The exchange constant of an enhanced site.
+    double Enhancement() const { return EnhancementConstant; }
 
     // The neighbour-sum rule at (i, j) from the current spins; a copy site gets the value
     // of the site it copies.
@@ -54,4 +56,5 @@ private:
     TPageArray FlagPages;
     TPageArray FieldPages;
     TExchangeSums ExchangeSums;
+    double EnhancementConstant = 1.0;
 };

@@ -32,14 +32,16 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     WriteFileAtomically(folder / "loop.csv", LoopCsv(study, results));
     WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
     // Realization 0's maps in maps/; with --maps all every realization's in maps/r-NNNN/.
-    const TNumericMaps first = LatticeNumbers(study.Parameters, study.SeedOf(0));
+    const TEdges edges = study.Dynamics.Edges;
+    const TNumericMaps first = LatticeNumbers(study.Parameters, study.SeedOf(0), edges);
     WriteRealizationMaps(folder / "maps", results.front(), first);
     if (study.KeepMapsOfEvery) {
         for (std::size_t r = 0; r < results.size(); ++r) {
             const auto realization = static_cast<long long>(r);
             WriteRealizationMaps(folder / "maps" / RealizationMapFolder(realization), results[r],
                                  r == 0 ? first
-                                        : LatticeNumbers(study.Parameters, study.SeedOf(realization)));
+                                        : LatticeNumbers(study.Parameters, study.SeedOf(realization),
+                                                         edges));
         }
     }
     WriteDynamicsFiles(folder, study, results);

@@ -80,3 +80,24 @@ TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::
         CompactEventSweepFits(parameters.Size) ? TEngineChoice::ByCost : TEngineChoice::Visiting);
     return port.TakeResult();
 }
+
+TNumericMaps CompactLatticeNumbers(const TRunParameters& parameters, std::uint32_t seed, int n) {
+    TCompactLattice lattice;
+    TUniformGenerator generator;
+    THeadlessPort port(parameters, false, nullptr);
+    lattice.ReportsSpins = false;
+    RunCompactLeeCommand(lattice, port, generator, seed, CapacityForLattice(parameters.Size));
+    RunCompactQrfCommand(lattice, port, generator);
+    TNumericMaps numbers{n, {}, {}};
+    const auto sites = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    numbers.RandomFields.reserve(sites);
+    numbers.ExchangeConstants.reserve(sites);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            numbers.RandomFields.push_back(lattice.RandomFieldOf(i, j));
+            numbers.ExchangeConstants.push_back(
+                (lattice.FlagsOf(i, j) & compact_site::Enhanced) != 0 ? lattice.Enhancement() : 1.0);
+        }
+    }
+    return numbers;
+}

@@ -6,6 +6,7 @@
 
 #include "compactsite.h"
 #include "headlessport.h"
+#include "numericmaps.h"
 #include "runparameters.h"
 
 // A realization on the compact lattice (9 bytes a site) instead of the window's maps.
@@ -29,3 +30,9 @@ bool CompactEventSweepFits(int n);
 // which keeps its pages from one realization to the next of the same size.
 TRealizationResult RunCompactRealization(const TRunParameters& parameters, std::uint32_t seed,
                                          bool keepMaps, const std::atomic<bool>* stopRequested);
+
+// The random fields and exchange constants of the top-left n x n block of the lattice
+// these parameters prepare ("Run LEE Constants" and "Run QRF Fields" on a compact lattice
+// of its own), exactly the doubles the window's lattice holds. Only where
+// CompactLatticeFits.
+TNumericMaps CompactLatticeNumbers(const TRunParameters& parameters, std::uint32_t seed, int n);

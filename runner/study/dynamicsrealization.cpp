@@ -8,12 +8,6 @@
 
 namespace {
 
-TRunParameters WithSize(TRunParameters parameters, int size) {
-    parameters.Texts[ParameterIndex(TEditBox::Edit5)] = std::to_string(size);
-    parameters.Size = size;
-    return parameters;
-}
-
 // The surface ratio of dilution over the torus itself, and its map of exchange constants
 // when maps are kept: the exchange command's first N x N uniform numbers are the torus
 // sites' own, and a site is enhanced when its number lies below the dilution level.

@@ -32,12 +32,18 @@ TRealizationResult RunRealization(const TRunParameters& parameters, std::uint32_
     return RunWindowRealization(parameters, seed, keepMaps, stopRequested, snapshots);
 }
 
-TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed) {
-    TLatticeState state(CapacityForLattice(parameters.Size));
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed,
+                            TEdges edges) {
+    const int n = parameters.Size;
+    const TRunParameters prepared =
+        edges == TEdges::Periodic ? WithSize(parameters, n + 1) : parameters;
+    if (CompactLatticeFits(prepared)) {
+        return CompactLatticeNumbers(prepared, seed, n);
+    }
+    TLatticeState state(CapacityForLattice(prepared.Size));
     TUniformGenerator generator;
-    THeadlessPort port(parameters, false, nullptr);
+    THeadlessPort port(prepared, false, nullptr);
     RunLeeCommand(state, port, generator, seed);
     RunQrfCommand(state, port, generator);
-    const int n = state.LatticeSize;
     return {n, BlockValues(state.RandomField, n), BlockValues(state.Exchange, n)};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dynamicsoptions.h"
 #include "headlessport.h"
 #include "numericmaps.h"
 #include "realizationseed.h"
@@ -30,4 +31,7 @@ TRealizationResult RunWindowRealization(const TRunParameters& parameters, std::u
 // doubles its lattice held: "Run LEE Constants" and "Run QRF Fields" again, which cost a
 // fraction of the whole realization. The files are written from them, so that results
 // need not carry 16 bytes a site between ranks and through the journal.
-TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed);
+// A torus (`edges` periodic) of N takes the generated N x N block of the (N + 1) lattice.
+// On the compact lattice where it fits (9 bytes a site besides the 16 of the numbers).
+TNumericMaps LatticeNumbers(const TRunParameters& parameters, std::uint32_t seed,
+                            TEdges edges = TEdges::Copied);

@@ -133,3 +133,12 @@ void ConvertAndCheck(TRunParameters& p) {
         });
     }
 }
+
+TRunParameters WithSize(TRunParameters parameters, std::int32_t size) {
+    const int index = ParameterIndex(TEditBox::Edit5);
+    parameters.Texts[index] = std::to_string(size);
+    parameters.Exact[index].reset();
+    parameters.Values[index] = size;
+    parameters.Size = size;
+    return parameters;
+}

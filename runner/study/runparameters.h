@@ -58,6 +58,9 @@ struct TRunParameters {
 // The window's initial texts.
 TRunParameters DefaultParameters();
 
+// The same parameters on a lattice of another size (converted parameters).
+TRunParameters WithSize(TRunParameters parameters, std::int32_t size);
+
 // Converts every text with the window's rules (or takes its exact value) and checks what a run
 // would refuse before it touches the lattice: the size bound, the field step and the plot scale.
 // Throws TInputError naming the option(s) and carrying the window's message.
