@@ -48,6 +48,33 @@ TEST(RankSet, TakesOutInOrderWithInsertionsOnTheWay) {
     }
 }
 
+// Before a word's ranks are taken, the look-ahead is told the ranks present in it then:
+// every one of them is taken, and only ranks inserted during the word are not announced.
+TEST(RankSet, AnnouncesEachWordBeforeTakingIt) {
+    TRankSet set(1000);
+    for (const std::uint32_t rank : {3u, 5u, 64u, 127u, 640u}) {
+        set.Insert(rank);
+    }
+    std::vector<std::uint32_t> announced, taken;
+    set.TakeEach(
+        [&](std::uint32_t rank) {
+            taken.push_back(rank);
+            if (rank == 5) {
+                set.Insert(9);  // same word, after the announcement
+            }
+        },
+        [&](std::uint32_t first, std::uint64_t bits) {
+            EXPECT_EQ(first % 64, 0u);
+            for (; bits != 0; bits &= bits - 1) {
+                announced.push_back(first + static_cast<std::uint32_t>(__builtin_ctzll(bits)));
+            }
+            // Nothing of the word was taken before its announcement.
+            EXPECT_TRUE(taken.empty() || taken.back() < first);
+        });
+    EXPECT_EQ(announced, (std::vector<std::uint32_t>{3, 5, 64, 127, 640}));
+    EXPECT_EQ(taken, (std::vector<std::uint32_t>{3, 5, 9, 64, 127, 640}));
+}
+
 TEST(RankSet, ClearEmptiesIt) {
     TRankSet set(10000);
     for (std::uint32_t rank : {0u, 1u, 63u, 64u, 4095u, 4096u, 9999u}) {

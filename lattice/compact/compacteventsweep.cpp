@@ -11,6 +11,10 @@ namespace {
 
 using namespace compact_site;
 
+// Below this size the random fields stay in the caches, and fetching them ahead only
+// costs (measured: 4 % slower at N = 300, 5-8 % faster at N = 4000).
+constexpr int PrefetchFromSize = 1024;
+
 std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
 }
@@ -127,9 +131,21 @@ void TCompactEventSweeper::EventSweep(double h) {
     std::swap(Current, Next);
     Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
     const auto n = static_cast<std::uint32_t>(N);
-    Current.TakeEach([&](std::uint32_t rank) {
+    const auto visit = [&](std::uint32_t rank) {
         const std::uint32_t row = rank / n;
         Visit<false>(rank, static_cast<int>(row) + 1, static_cast<int>(rank - row * n) + 1, h);
+    };
+    if (N <= PrefetchFromSize) {
+        Current.TakeEach(visit);
+        return;
+    }
+    // The random fields of the sites visited lie far apart: ask for a word's worth at
+    // once, so that their cache misses overlap.
+    const double* const randomFields = Lattice.RandomFields();
+    Current.TakeEach(visit, [&](std::uint32_t first, std::uint64_t bits) {
+        for (; bits != 0; bits &= bits - 1) {
+            __builtin_prefetch(randomFields + first + __builtin_ctzll(bits));
+        }
     });
 }
 

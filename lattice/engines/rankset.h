@@ -31,13 +31,17 @@ public:
 
     // Takes out every rank in increasing order, calling take(rank) for each. take may
     // insert ranks after the one it is given into this set: they are taken out too.
-    template <typename Take>
-    void TakeEach(Take&& take) {
+    // Before the ranks of each word of 64 are taken, ahead(first, bits) is told those
+    // present so far (rank first + k for bit k), so that their data can be fetched
+    // together rather than one cache miss after another.
+    template <typename Take, typename Ahead>
+    void TakeEach(Take&& take, Ahead&& ahead) {
         for (std::size_t word = NextWord(0); word != NoWord; word = NextWord(word + 1)) {
             ActiveBits = Levels[0][word];
             Levels[0][word] = 0;
             UnmarkWord(word);
             ActiveWord = word;
+            ahead(static_cast<std::uint32_t>(word << 6), ActiveBits);
             while (ActiveBits != 0) {
                 const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(ActiveBits));
                 ActiveBits &= ActiveBits - 1;
@@ -45,6 +49,10 @@ public:
             }
             ActiveWord = NoWord;
         }
+    }
+    template <typename Take>
+    void TakeEach(Take&& take) {
+        TakeEach(take, [](std::uint32_t, std::uint64_t) {});
     }
 
     // Removes every rank.
