@@ -31,9 +31,13 @@ constexpr std::uint64_t KeptBytesPerAvalanche = 24;
 constexpr std::uint64_t FileBytesPerAvalanche = 64;
 
 // The relaxed and adiabatic dynamics on the window's lattice: besides its maps, the
-// threshold heap (16 bytes a site), the relaxation's and refresh stamps (12), the spins
-// a loop ends with (8) and the lists of unstable and reversed sites (at most 12).
-constexpr std::uint64_t DynamicsBytesPerSite = 48;
+// relaxation's and refresh stamps (12 bytes a site), the spins a loop ends with (8), the
+// lists of unstable and reversed sites (at most 12) and the queue: by step for the
+// relaxed dynamics (12), of thresholds for the adiabatic ones (16, and 12 more for the
+// relaxed ones' aligned start).
+constexpr std::uint64_t DynamicsBytesPerSite = 32 + 12;
+constexpr std::uint64_t StepQueueBytesPerSite = 12;
+constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
 
 // A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
 std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
@@ -88,8 +92,17 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
 
 std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics) {
     const int prepared = n + (dynamics.Edges == TEdges::Periodic ? 1 : 0);
+    const auto capacity = static_cast<std::uint64_t>(CapacityForLattice(prepared));
+    const std::uint64_t mapBytes = SaturatingMultiply(
+        SaturatingMultiply(capacity, capacity),
+        (SiteMapsPerState + 1) * sizeof(double) + MapBytesPerSite);
+    const bool thresholds =
+        dynamics.Dynamics == TDynamics::Adiabatic || dynamics.Start == TStart::Aligned;
+    const std::uint64_t perSite =
+        DynamicsBytesPerSite + (dynamics.Dynamics == TDynamics::Relaxed ? StepQueueBytesPerSite : 0) +
+        (thresholds ? ThresholdQueueBytesPerSite : 0);
     const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
-    return SaturatingAdd(RealizationBytes(prepared), SaturatingMultiply(sites, DynamicsBytesPerSite));
+    return SaturatingAdd(mapBytes, SaturatingMultiply(sites, perSite));
 }
 
 TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& dynamics) {

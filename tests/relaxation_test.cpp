@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -95,30 +97,45 @@ TEST(Relaxation, FerromagneticStableStateIgnoresTheOrder) {
     }
 }
 
-// Field by field along a loop, the queue of thresholds finds every spin that whole
-// sweeps would reverse. (With negative constants the spins of some fields never settle:
-// see the next test.)
+// Field by field along a loop, either queue (of thresholds, for any field; by step, for
+// fields known ahead) finds every spin that whole sweeps would reverse. (With negative
+// constants the spins of some fields never settle: see the next test.)
 TEST(StableLattice, MovesLikeWholeSweepsAtEveryField) {
-    for (const TOrderCase& c : OrderCases) {
-        if (!Ferromagnetic(c)) {
-            continue;
-        }
-        auto fast = PreparedLattice(c.Disorder);
-        auto slow = PreparedLattice(c.Disorder);
-        TStableLattice stable(*fast, c.Disorder.N, c.Edges);
-        TFieldLattice reference(*slow, c.Disorder.N, c.Edges);
-        const std::vector<int> order = SweepOrder(reference.Sites());
-        for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
-            stable.StartBranch(branch);
-            for (int step = 0; step <= 40; ++step) {
-                const double h =
-                    (branch == TSweepBranch::Descending ? 1.0 : -1.0) * (4.0 - 0.2 * step);
-                stable.MoveTo(h);
-                RelaxByWholeSweeps(reference, h, order);
-                ASSERT_EQ(Spins(stable.Lattice()), Spins(reference))
-                    << "seed " << c.Disorder.Seed << " at " << h;
-                const std::vector<double> spins = Spins(reference);
-                EXPECT_EQ(stable.SpinSum(), std::accumulate(spins.begin(), spins.end(), 0.0));
+    for (const bool byStep : {false, true}) {
+        for (const TOrderCase& c : OrderCases) {
+            if (!Ferromagnetic(c)) {
+                continue;
+            }
+            auto fast = PreparedLattice(c.Disorder);
+            auto slow = PreparedLattice(c.Disorder);
+            TStableLattice stable(*fast, c.Disorder.N, c.Edges);
+            TFieldLattice reference(*slow, c.Disorder.N, c.Edges);
+            const std::vector<int> order = SweepOrder(reference.Sites());
+            for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
+                std::vector<double> fields;
+                for (int step = 0; step <= 40; ++step) {
+                    fields.push_back((branch == TSweepBranch::Descending ? 1.0 : -1.0) *
+                                     (4.0 - 0.2 * step));
+                }
+                if (byStep) {
+                    stable.StartBranch(branch, fields);
+                } else {
+                    stable.StartBranch(branch);
+                }
+                for (const double h : fields) {
+                    stable.MoveTo(h);
+                    RelaxByWholeSweeps(reference, h, order);
+                    ASSERT_EQ(Spins(stable.Lattice()), Spins(reference))
+                        << "seed " << c.Disorder.Seed << " at " << h << (byStep ? " by step" : "");
+                    const std::vector<double> spins = Spins(reference);
+                    EXPECT_EQ(stable.SpinSum(), std::accumulate(spins.begin(), spins.end(), 0.0));
+                }
+            }
+            // The queue by step holds the branch to its fields.
+            if (byStep) {
+                const std::vector<double> fields = {1.0, 0.5};
+                stable.StartBranch(TSweepBranch::Descending, fields);
+                EXPECT_THROW(stable.MoveTo(0.5), std::logic_error);
             }
         }
     }

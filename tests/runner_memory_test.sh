@@ -44,19 +44,33 @@ echo "avalanches: estimate $estimate MiB, measured $kept_mib MiB"
 [ $((kept_mib * 100)) -ge $((estimate * 75)) ] && [ "$kept_mib" -le "$estimate" ] ||
     fail "the avalanche estimate of $estimate MiB is not within 25 % above the measured $kept_mib MiB"
 
-# The relaxed dynamics' lattice: the estimate bounds the peak, by at most a half.
-study=(--size 600 --seed 1 --threads 1 --dynamics relaxed --quiet)
-estimate=$( (ulimit -d 20000 && "$runner" "${study[@]}" 2>&1 >/dev/null) |
-    sed -n 's/.*--size: a lattice of 600 x 600 sites needs about \([0-9]*\) MiB.*/\1/p')
-[ -n "$estimate" ] || fail "no estimate of the relaxed lattice stated under a data limit"
-base=$(python3 -c '
+# The relaxed and adiabatic dynamics: the estimate of the lattice (and for the adiabatic
+# ones of the points of their avalanches, kept beside it) bounds the peak, by at most a
+# factor 2 (maps the dynamics never write stay out of the resident memory).
+# stated LIMIT-KB PATTERN: the MiB figure of a refusal under ulimit -d.
+stated() {
+    (ulimit -d "$1" && "$runner" "${study[@]}" 2>&1 >/dev/null) | sed -n "s/.*$2 \([0-9]*\) MiB.*/\1/p"
+}
+# (The adiabatic points' bound is about 27 MiB: its lattice is refused under a limit they fit.)
+for dynamics in relaxed:20000 adiabatic:50000; do
+    limit=${dynamics#*:}
+    dynamics=${dynamics%:*}
+    study=(--size 600 --seed 1 --threads 1 --dynamics "$dynamics" --quiet)
+    estimate=$(stated "$limit" "--size: a lattice of 600 x 600 sites needs about")
+    [ -n "$estimate" ] || fail "no estimate of the $dynamics lattice stated under a data limit"
+    if [ "$dynamics" = adiabatic ]; then
+        points=$(stated 20000 "--size\/--realizations: the loops of all realizations need about")
+        [ -n "$points" ] || fail "no estimate of the adiabatic points stated under a data limit"
+        estimate=$((estimate + points))
+    fi
+    base=$(python3 -c '
 import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$runner" --size 2 --dynamics relaxed --seed 1 --quiet)
-lattice=$(($(peak) - base))
-lattice_mib=$((lattice / 1024))
-echo "relaxed lattice: estimate $estimate MiB, measured $lattice_mib MiB"
-[ "$lattice_mib" -le "$estimate" ] && [ $((lattice_mib * 150)) -ge $((estimate * 100)) ] ||
-    fail "the relaxed lattice's estimate of $estimate MiB does not bound the measured $lattice_mib MiB within a half"
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$runner" --size 2 --dynamics "$dynamics" --seed 1 --quiet)
+    measured=$((($(peak) - base) / 1024))
+    echo "$dynamics: estimate $estimate MiB, measured $measured MiB"
+    [ "$measured" -le "$estimate" ] && [ $((measured * 2)) -ge "$estimate" ] ||
+        fail "the $dynamics estimate of $estimate MiB does not bound the measured $measured MiB within a factor 2"
+done
 
 finish "runner memory estimate"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "adiabaticloop.h"
+#include "branchfields.h"
 #include "singleentryrule.h"
 #include "sweepsequence.h"
 
@@ -14,13 +15,19 @@ namespace {
 // put back afterwards, so that the next loop starts from them.
 struct TRelaxingSweeper {
     TStableLattice& Lattice;
+    // The fields each branch steps through, when they could be formed ahead.
+    TBranchFields Fields;
     std::optional<TSweepBranch> Branch;
     std::vector<double> Ended;
 
     double Sweep(TSweepBranch branch, double h) {
         if (Branch != branch) {
             Branch = branch;
-            Lattice.StartBranch(branch);
+            if (Fields.Complete) {
+                Lattice.StartBranch(branch, Fields.Of(branch));
+            } else {
+                Lattice.StartBranch(branch);
+            }
         }
         Lattice.MoveTo(h);
         return static_cast<double>(Lattice.SpinSum());
@@ -66,7 +73,7 @@ void TDynamicsRun::RunLoop(TWindowPort& window, int loop) {
 }
 
 void TDynamicsRun::RelaxedLoop(TWindowPort& window, const TSweepInputs& in) {
-    TRelaxingSweeper sweeper{*Lattice, std::nullopt, {}};
+    TRelaxingSweeper sweeper{*Lattice, ComputeBranchFields(in), std::nullopt, {}};
     TSingleEntryRule rule;
     RunSweepSequence(S, window, in, rule, sweeper);
     sweeper.PutBack();

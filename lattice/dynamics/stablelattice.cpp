@@ -3,7 +3,6 @@
 
 TStableLattice::TStableLattice(TLatticeState& state, int n, TEdges edges)
     : Field(state, n, edges),
-      Queue(Field),
       Relaxation(Field),
       Refreshed(static_cast<std::size_t>(Field.Sites()), 0) {
     for (int site = 0; site < Field.Sites(); ++site) {
@@ -13,12 +12,29 @@ TStableLattice::TStableLattice(TLatticeState& state, int n, TEdges edges)
 
 void TStableLattice::StartBranch(TSweepBranch branch) {
     Branch = branch;
-    Queue.Build(branch == TSweepBranch::Descending ? 1.0 : -1.0);
+    ByStep = false;
+    if (!Queue) {
+        Queue.emplace(Field);
+    }
+    Queue->Build(branch == TSweepBranch::Descending ? 1.0 : -1.0);
+}
+
+void TStableLattice::StartBranch(TSweepBranch branch, const std::vector<double>& fields) {
+    Branch = branch;
+    ByStep = true;
+    if (!Buckets) {
+        Buckets.emplace(Field);
+    }
+    Buckets->Build(branch == TSweepBranch::Descending ? 1.0 : -1.0, fields);
 }
 
 long long TStableLattice::MoveTo(double h) {
     Unstable.clear();
-    Queue.TakeUnstable(h, Unstable);
+    if (ByStep) {
+        Buckets->TakeUnstable(h, Unstable);
+    } else {
+        Queue->TakeUnstable(h, Unstable);
+    }
     if (Unstable.empty()) {
         return 0;
     }
@@ -28,7 +44,11 @@ long long TStableLattice::MoveTo(double h) {
     const auto refresh = [&](int site) {
         if (Refreshed[site] != Move) {
             Refreshed[site] = Move;
-            Queue.Refresh(site);
+            if (ByStep) {
+                Buckets->Refresh(site);
+            } else {
+                Queue->Refresh(site);
+            }
         }
     };
     for (int site : reversed) {
@@ -40,7 +60,7 @@ long long TStableLattice::MoveTo(double h) {
 }
 
 std::optional<double> TStableLattice::NextInstability(double bound) {
-    const std::optional<double> h = Queue.NextField();
+    const std::optional<double> h = Queue->NextField();
     const bool beyond = h && (Branch == TSweepBranch::Descending ? *h < bound : *h > bound);
     return beyond ? std::nullopt : h;
 }

@@ -7,6 +7,7 @@
 #include "fieldlattice.h"
 #include "instabilityqueue.h"
 #include "relaxation.h"
+#include "stepbuckets.h"
 #include "windowport.h"
 
 // A lattice kept stable while the applied field moves along a branch: after every move
@@ -17,14 +18,18 @@ class TStableLattice {
 public:
     TStableLattice(TLatticeState& state, int n, TEdges edges);
 
-    // Going down +1 spins can become unstable, going up -1 spins.
+    // Going down +1 spins can become unstable, going up -1 spins. Any field of the
+    // branch can follow, and NextInstability tells the next one that reverses a spin.
     void StartBranch(TSweepBranch branch);
+    // The same for a branch that moves through these fields one after another (they
+    // must outlive the branch): a queue by step, cheaper than the queue of thresholds.
+    void StartBranch(TSweepBranch branch, const std::vector<double>& fields);
 
     // Moves the field to h (along the branch) and relaxes; returns the spins reversed.
     long long MoveTo(double h);
 
     // The next field along the branch at which a spin becomes unstable, when it is not
-    // beyond `bound`.
+    // beyond `bound`. Only on a branch started without its fields.
     std::optional<double> NextInstability(double bound);
 
     // The sum of the N x N spins, kept up to date.
@@ -33,7 +38,10 @@ public:
 
 private:
     TFieldLattice Field;
-    TInstabilityQueue Queue;
+    // One of the two queues serves a branch, each made when first needed.
+    std::optional<TInstabilityQueue> Queue;
+    std::optional<TStepBuckets> Buckets;
+    bool ByStep = false;
     TRelaxation Relaxation;
     TSweepBranch Branch = TSweepBranch::Descending;
     std::vector<int> Unstable;
