@@ -12,8 +12,9 @@ namespace {
 using namespace compact_site;
 
 // Below this size the random fields stay in the caches, and fetching them ahead only
-// costs (measured: 4 % slower at N = 300, 5-8 % faster at N = 4000).
-constexpr int PrefetchFromSize = 1024;
+// costs (measured: 5-10 % slower at N = 300; at N = 1000 up to 15 % faster, at N = 4000
+// about 15 %).
+constexpr int PrefetchFromSize = 512;
 
 std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
@@ -139,8 +140,8 @@ void TCompactEventSweeper::EventSweep(double h) {
         Current.TakeEach(visit);
         return;
     }
-    // The random fields of the sites visited lie far apart: ask for a word's worth at
-    // once, so that their cache misses overlap.
+    // The random fields of the sites visited lie far apart: those of the next word of
+    // due sites are asked for while this word's are visited, so the misses overlap.
     const double* const randomFields = Lattice.RandomFields();
     Current.TakeEach(visit, [&](std::uint32_t first, std::uint64_t bits) {
         for (; bits != 0; bits &= bits - 1) {

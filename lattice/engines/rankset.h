@@ -31,17 +31,23 @@ public:
 
     // Takes out every rank in increasing order, calling take(rank) for each. take may
     // insert ranks after the one it is given into this set: they are taken out too.
-    // Before the ranks of each word of 64 are taken, ahead(first, bits) is told those
-    // present so far (rank first + k for bit k), so that their data can be fetched
-    // together rather than one cache miss after another.
+    // One word of 64 ahead of the ranks being taken, ahead(first, bits) is told the ranks
+    // present in it so far (rank first + k for bit k), so that their data can be fetched
+    // while the word before is taken, rather than one cache miss after another.
     template <typename Take, typename Ahead>
     void TakeEach(Take&& take, Ahead&& ahead) {
-        for (std::size_t word = NextWord(0); word != NoWord; word = NextWord(word + 1)) {
+        std::size_t word = NextWord(0);
+        if (word != NoWord) {
+            ahead(static_cast<std::uint32_t>(word << 6), Levels[0][word]);
+        }
+        for (; word != NoWord; word = NextWord(word + 1)) {
             ActiveBits = Levels[0][word];
             Levels[0][word] = 0;
             UnmarkWord(word);
             ActiveWord = word;
-            ahead(static_cast<std::uint32_t>(word << 6), ActiveBits);
+            if (const std::size_t following = NextWord(word + 1); following != NoWord) {
+                ahead(static_cast<std::uint32_t>(following << 6), Levels[0][following]);
+            }
             while (ActiveBits != 0) {
                 const auto bit = static_cast<std::uint32_t>(__builtin_ctzll(ActiveBits));
                 ActiveBits &= ActiveBits - 1;
