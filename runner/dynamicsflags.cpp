@@ -6,45 +6,47 @@
 
 namespace {
 
-// The allowed words; the option's own text lists them, so the check adds nothing to the help.
-CLI::Validator Choices(std::initializer_list<std::string> words) {
-    return CLI::IsMember(std::vector<std::string>(words)).description("");
+// An option that takes one of `words`, `value` holding its default: the help shows the
+// words as the option's value ("window|relaxed|adiabatic") and the default after the
+// description, as the parameter options show theirs.
+void AddChoice(CLI::App& app, const std::string& name, std::string& value,
+               const std::string& description, const std::vector<std::string>& words) {
+    std::string shown;
+    for (const std::string& word : words) {
+        shown += (shown.empty() ? "" : "|") + word;
+    }
+    app.add_option(name, value, description + ". Default " + value)
+        ->check(CLI::IsMember(words).description(""))
+        ->option_text(shown)
+        ->capture_default_str();
 }
 
 }  // namespace
 
 void AddDynamicsFlags(CLI::App& app, TDynamicsFlags& flags) {
-    app.add_option("--dynamics", flags.Dynamics,
-                   "window: the window's Run (one sweep a field step); relaxed: the same steps, "
-                   "each relaxed until every spin points along its local field; adiabatic: the "
-                   "field moves to each next instability (one avalanche), --steps ignored. Default window")
-        ->check(Choices({"window", "relaxed", "adiabatic"}))
-        ->option_text("window|relaxed|adiabatic")
-        ->capture_default_str();
-    app.add_option("--start", flags.Start,
-                   "up: every spin +1; aligned: every spin +1 relaxed at H0 before the loop "
-                   "(relaxed and adiabatic only). Default up")
-        ->check(Choices({"up", "aligned"}))
-        ->option_text("up|aligned")
-        ->capture_default_str();
-    app.add_option("--edges", flags.Edges,
-                   "copied: row N and column N repeat row 1 and column 1, as in the window; "
-                   "periodic: a torus, every site with four neighbours and its own random draws "
-                   "(relaxed and adiabatic only). Default copied")
-        ->check(Choices({"copied", "periodic"}))
-        ->option_text("copied|periodic")
-        ->capture_default_str();
+    AddChoice(app, "--dynamics", flags.Dynamics,
+              "window: the window's Run (one sweep a field step); relaxed: the same steps, each "
+              "relaxed until every spin points along its local field; adiabatic: the field "
+              "moves to each next instability (one avalanche), --steps ignored",
+              {"window", "relaxed", "adiabatic"});
+    AddChoice(app, "--start", flags.Start,
+              "up: every spin +1; aligned: every spin +1 relaxed at H0 before the loop (relaxed "
+              "and adiabatic only)",
+              {"up", "aligned"});
+    AddChoice(app, "--edges", flags.Edges,
+              "copied: row N and column N repeat row 1 and column 1, as in the window; "
+              "periodic: a torus, every site with four neighbours and its own random draws "
+              "(relaxed and adiabatic only)",
+              {"copied", "periodic"});
     app.add_option("--loops", flags.Loops,
                    "successive loops on the same lattice, each from the spins the previous one "
                    "left (relaxed and adiabatic only). Default 1")
         ->option_text("K")
         ->capture_default_str();
-    app.add_option("--avalanches", flags.Avalanches,
-                   "histogram: avalanche-sizes.csv only; all: also every avalanche in "
-                   "avalanches.csv (adiabatic only). Default histogram")
-        ->check(Choices({"histogram", "all"}))
-        ->option_text("histogram|all")
-        ->capture_default_str();
+    AddChoice(app, "--avalanches", flags.Avalanches,
+              "histogram: avalanche-sizes.csv only; all: also every avalanche in avalanches.csv "
+              "(adiabatic only)",
+              {"histogram", "all"});
 }
 
 TDynamicsChoice ChooseDynamics(const TDynamicsFlags& flags, bool stepsGiven) {
