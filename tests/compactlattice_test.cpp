@@ -26,7 +26,7 @@
 
 namespace {
 
-int CaseCount(int release, int sanitized) {
+int CaseCount(int release, [[maybe_unused]] int sanitized) {
     if (const char* text = std::getenv("EB_DIFFERENTIAL_CASES")) {
         return std::atoi(text);
     }

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-// A zero-filled array of trivially copyable values taken straight from the system's
-// pages. Large arrays ask for 2 MB pages, so that a sweep over a lattice of gigabytes
-// is not slowed by misses of the address translation. Resizing keeps nothing.
+// A zero-filled array of trivially copyable values, in 2 MB pages when it is large
+// (largepages.h), so that a sweep over a lattice of gigabytes is not slowed by misses of
+// the address translation. Resizing keeps nothing.
 class TPageArray {
 public:
     TPageArray() = default;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "largepages.h"
+
 // A set of site ranks, taken out in increasing order: one bit a site, with a bit for
 // every nonzero word of bits above it, and so on up to a single word, so the next
 // ranks are found in a few steps however sparse the set. Memory: 1/8 byte a site and
@@ -77,7 +79,7 @@ private:
 
     // Levels[0] has a bit for every rank; Levels[l + 1] a bit for every word of Levels[l]
     // that is not zero. The last level is one word.
-    std::vector<std::vector<std::uint64_t>> Levels;
+    std::vector<std::vector<std::uint64_t, TLargePageAllocator<std::uint64_t>>> Levels;
     // The word being taken out, already cleared in Levels[0], and its bits still to take.
     std::size_t ActiveWord = NoWord;
     std::uint64_t ActiveBits = 0;

@@ -26,7 +26,7 @@ TStepSchedule::TStepSchedule(std::size_t count) {
         nodes = parents;
     }
     std::size_t total = 0;
-    for (const std::vector<std::int32_t>& level : Levels) {
+    for (const TEntries& level : Levels) {
         total += level.size();
     }
     Entered.reserve(total);
@@ -44,8 +44,8 @@ void TStepSchedule::UpdateEntered() {
 }
 
 void TStepSchedule::RebuildTree() {
-    const std::vector<std::int32_t>* below = &Words;
-    for (std::vector<std::int32_t>& level : Levels) {
+    const TEntries* below = &Words;
+    for (TEntries& level : Levels) {
         const std::size_t nodes = below->size() / Fanout;
         for (std::size_t node = 0; node < nodes; ++node) {
             level[node] = MinimumOf(&(*below)[node * Fanout]);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "largepages.h"
+
 // For every site (by its rank in sweep order) a field step at which it is due, and a
 // way to find, in sweep order, the sites due at a step without looking at the others.
 // Over the per-site steps sits a tree of minima with 16 children a node: a subtree
@@ -55,7 +57,7 @@ public:
         Words[rank] = key | payload;
         if (earlier) {
             std::size_t node = rank;
-            for (std::vector<std::int32_t>& level : Levels) {
+            for (TEntries& level : Levels) {
                 node /= Fanout;
                 if (level[node] <= key) {
                     return;
@@ -102,7 +104,17 @@ private:
     void Descend(std::size_t level, std::size_t node, std::int32_t last, Take& take) {
         const std::size_t first = node * Fanout;
         const std::int32_t* const children = level == 0 ? &Words[first] : &Levels[level - 1][first];
-        for (unsigned due = DueMask(children, last); due != 0; due &= due - 1) {
+        const unsigned dueChildren = DueMask(children, last);
+        if (level != 0) {
+            // The due children's entries are asked for together, so that their misses
+            // overlap instead of coming one after another.
+            const std::int32_t* const below = level == 1 ? Words.data() : Levels[level - 2].data();
+            for (unsigned due = dueChildren; due != 0; due &= due - 1) {
+                __builtin_prefetch(below +
+                                   (first + static_cast<std::size_t>(__builtin_ctz(due))) * Fanout);
+            }
+        }
+        for (unsigned due = dueChildren; due != 0; due &= due - 1) {
             const auto child = first + static_cast<std::size_t>(__builtin_ctz(due));
             if (level == 0) {
                 take(child);
@@ -119,10 +131,11 @@ private:
     void UpdateEntered();
 
     // Padded to whole nodes with Never, so no node needs a bounds test.
-    std::vector<std::int32_t> Words;
+    using TEntries = std::vector<std::int32_t, TLargePageAllocator<std::int32_t>>;
+    TEntries Words;
     // Levels[0] holds the minima of 16 words each, every further level the minima of
     // 16 entries of the one below; the last level is the root alone.
-    std::vector<std::vector<std::int32_t>> Levels;
+    std::vector<TEntries> Levels;
     // The nodes entered by the traversal under way, as level | node << LevelBits;
     // reserved for every node, each entered at most once a traversal.
     std::vector<std::uint32_t> Entered;
