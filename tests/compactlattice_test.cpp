@@ -216,7 +216,15 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
             }
         }
 
-        for (const TEngineChoice engine : {TEngineChoice::Visiting, TEngineChoice::EventDriven}) {
+        // The event-driven sweep step by step, and in bands of a few rows with a few
+        // steps under way (one band, or many, however small the lattice).
+        const std::pair<TEngineChoice, TEventBands> sweeps[] = {
+            {TEngineChoice::Visiting, {}},
+            {TEngineChoice::EventDriven, {}},
+            {TEngineChoice::EventDriven, {2, 3}},
+            {TEngineChoice::EventDriven, {3, 8}},
+        };
+        for (const auto& [engine, bands] : sweeps) {
             const bool visiting = engine == TEngineChoice::Visiting;
             TFullRecordingWindow compactWindow;
             Prepare(compactWindow, c, visiting);
@@ -225,10 +233,13 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
             const std::string compactError = ErrorOf([&] {
                 RunCompactLeeCommand(lattice, compactWindow, compactGenerator, c.Seed, capacity);
                 RunCompactQrfCommand(lattice, compactWindow, compactGenerator);
-                RunCompactHysteresisCommand(lattice, compactWindow, capacity, engine);
+                RunCompactHysteresisCommand(lattice, compactWindow, capacity, engine, bands);
             });
 
-            SCOPED_TRACE(c.Describe() + (visiting ? ", visiting" : ", event-driven"));
+            SCOPED_TRACE(c.Describe() + (visiting ? ", visiting" : ", event-driven") +
+                         (bands.Rows != 0 ? " in bands of " + std::to_string(bands.Rows) +
+                                                " rows, " + std::to_string(bands.Steps) + " steps"
+                                          : ""));
             ASSERT_EQ(compactError, windowError);
             ASSERT_EQ(compactWindow.Log, visiting ? window.Log : callsButCells);
             ASSERT_EQ(compactWindow.Values, window.Values);

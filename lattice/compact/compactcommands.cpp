@@ -112,10 +112,10 @@ void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
 }
 
 void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
-                                 TEngineChoice choice) {
+                                 TEngineChoice choice, std::optional<TEventBands> bands) {
     const TSweepInputs in = ReadSweepInputs(window, capacity, lattice.AppliedField);
     if (in.N != lattice.Size()) {
         throw std::logic_error("the compact lattice was prepared at another size");
     }
-    RunCompactSweeps(lattice, window, in, choice);
+    RunCompactSweeps(lattice, window, in, choice, bands.value_or(DefaultEventBands(in.N)));
 }

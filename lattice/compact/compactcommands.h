@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "compacteventsweep.h"
 #include "compactlattice.h"
 #include "hysteresisengines.h"
 #include "uniformgenerator.h"
@@ -19,6 +21,8 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
                           TUniformGenerator& generator, std::uint32_t clockSeed, int capacity);
 void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
                           TUniformGenerator& generator);
-// Sweeps with the engine `choice` asks for, by cost unless told (compactsweep.h).
+// Sweeps with the engine `choice` asks for, by cost unless told, and the event-driven
+// sweep's bands for the size unless told (compactsweep.h).
 void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
-                                 TEngineChoice choice = TEngineChoice::ByCost);
+                                 TEngineChoice choice = TEngineChoice::ByCost,
+                                 std::optional<TEventBands> bands = std::nullopt);

@@ -2,6 +2,8 @@
 #include "compacteventsweep.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 #include "fullsweep.h"
 #include "nextvisit.h"
@@ -15,6 +17,17 @@ using namespace compact_site;
 // costs (measured: 5-10 % slower at N = 300; at N = 1000 up to 15 % faster, at N = 4000
 // about 15 %).
 constexpr int PrefetchFromSize = 512;
+
+// Steps in bands from this size on, eight under way, in bands of 4 rows, or of 2 where
+// the rows are long, so that the bands under way hold about 4 MB (13 bytes a site).
+// Measured (compact_bench, AMD EPYC VM): at N = 4000 a third faster at 300 steps and
+// nearly twice as fast at 3000; at N = 1000 about 5 % faster; at N = 300 and 2000 the
+// same, within the machine's wander. 8, 15 and 32 steps under way, and bands of 2, 4
+// and 8 rows, measured alike at N = 4000 but for 8 rows, slower; 128 steps were slower.
+constexpr int BandsFromSize = 1000;
+constexpr int BandSteps = 8;
+constexpr std::size_t BandBytes = std::size_t{4} << 20;
+constexpr std::size_t SiteBytesInCache = 13;
 
 std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
@@ -35,8 +48,18 @@ long SpinSumOf(const TCompactLattice& lattice) {
 
 }  // namespace
 
+TEventBands DefaultEventBands(int n) {
+    if (n < BandsFromSize) {
+        return {};
+    }
+    const std::size_t rows =
+        BandBytes / ((BandSteps + 1) * SiteBytesInCache * static_cast<std::size_t>(n));
+    return {static_cast<int>(std::clamp<std::size_t>(rows, 2, 4)), BandSteps};
+}
+
 TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort& window,
-                                           const TBranchFields& fields, double fieldStep)
+                                           const TBranchFields& fields, double fieldStep,
+                                           TEventBands bands)
     : Lattice(lattice),
       Window(window),
       N(lattice.Size()),
@@ -48,7 +71,21 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
       Search(TSweepBranch::Descending, fields.Descending, fieldStep),
       CornerSpins(std::min(N, TChangePainter::Corner)),
       Painter(CornerSpins, window, N),
-      SpinSum(SpinSumOf(lattice)) {
+      SpinSum(SpinSumOf(lattice)),
+      Targets{&Current, &Next, &SpinSum, nullptr, nullptr},
+      Bands(bands.Rows >= 2 && bands.Steps >= 1 ? bands : TEventBands{}) {
+    if (Bands.Rows != 0) {
+        const std::size_t rows = static_cast<std::size_t>(std::min(Bands.Rows, N));
+        BandRanks = (rows * static_cast<std::size_t>(N) + 63) / 64 * 64;
+        const auto steps = static_cast<std::size_t>(Bands.Steps);
+        Pending.reserve(steps + 1);
+        for (std::size_t k = 0; k <= steps; ++k) {
+            Pending.emplace_back(SiteCount(N));
+        }
+        SpinChanges.assign(steps, 0);
+        CornerFlips.resize(steps);
+        FirstRows.assign(steps, std::vector<std::uint8_t>(2 * static_cast<std::size_t>(N)));
+    }
     const int corner = CornerSpins.Capacity;
     for (int i = 1; i <= corner; ++i) {
         for (int j = 1; j <= corner; ++j) {
@@ -64,10 +101,23 @@ double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
         Search = TThresholdSearch(branch, Fields.Of(branch), FieldStep);
         FullSweep(h);
         Swept = true;
+        FirstRun = 1;  // no banded step run yet in this branch
+        LastRun = 0;
         Painter.PaintAll(PanelOf(branch));
     } else {
         ++Step;
-        EventSweep(h);
+        if (Bands.Rows == 0) {
+            EventSweep(h);
+        } else {
+            if (std::bit_cast<std::uint64_t>(h) !=
+                std::bit_cast<std::uint64_t>(Fields.Of(branch).at(Step))) {
+                throw std::logic_error("a banded step's field is not the branch's");
+            }
+            if (Step > LastRun || Step < FirstRun) {
+                RunBandedSteps(Step);
+            }
+            HandOutStep(Step);
+        }
         Painter.PaintChanges(PanelOf(branch));
     }
     return static_cast<double>(SpinSum);
@@ -83,7 +133,7 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
     if (FlipsAt(Branch, PrevSign(flags), localSign)) {
         flags ^= SpinDown;
         *site = flags;  // a copy site may read its own spin
-        SpinSum += (flags & SpinDown) != 0 ? -2 : 2;
+        *Targets.SpinSum += (flags & SpinDown) != 0 ? -2 : 2;
         NoteFlip(i, j, (flags & SpinDown) != 0, FullSweep);
         ScheduleReaders<FullSweep>(rank, i, j);
     }
@@ -94,14 +144,14 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
             Lattice.Sums().Four[TermCode(site[-1]) | TermCode(site[1]) << 2 |
                                 TermCode(*(site - stride)) << 4 | TermCode(*(site + stride)) << 6];
     } else {
-        field = Lattice.ExchangeFieldAt(i, j);
+        field = ExchangeFieldAtEdge(i, j);
     }
     const TCrossing crossing =
         CrossingOf(static_cast<long double>(field) + Lattice.RandomFields()[rank]);
     const TFieldSign newLocal = crossing.SignAt(h);
     *site = WithSigns(flags, localSign, newLocal);
     const std::uint32_t next =
-        NextVisitStep(Branch, localSign, crossing, newLocal, Search, Step, rank, Next);
+        NextVisitStep(Branch, localSign, crossing, newLocal, Search, Step, rank, *Targets.Later);
     if constexpr (FullSweep) {
         Schedule.Set(rank, next, 0);  // the tree is rebuilt after the sweep
     } else {
@@ -116,9 +166,9 @@ void TCompactEventSweeper::ScheduleReaders(std::uint32_t rank, int i, int j) {
     ForEachReader(i, j, N, [&](int ri, int rj) {
         const auto reader = static_cast<std::uint32_t>(Lattice.Index(ri, rj));
         if (reader < rank) {
-            Next.Insert(reader);
+            Targets.Later->Insert(reader);
         } else if (!FullSweep && reader > rank) {
-            Current.Insert(reader);
+            Targets.Now->Insert(reader);
         }
     });
 }
@@ -154,9 +204,93 @@ void TCompactEventSweeper::EventSweep(double h) {
 // of a branch paints the whole corner anyway.
 void TCompactEventSweeper::NoteFlip(int i, int j, bool down, bool fullSweep) {
     if (i <= TChangePainter::Corner && j <= TChangePainter::Corner) {
+        if (Targets.CornerFlips != nullptr) {
+            Targets.CornerFlips->push_back({i, j, down});
+            return;
+        }
         CornerSpins(i, j) = down ? -1.0 : 1.0;
         if (!fullSweep) {
             Painter.NoteChange(i, j);
         }
+    }
+}
+
+// A site off the interior: row N reads rows 1 and 2 as they were after its own step.
+double TCompactEventSweeper::ExchangeFieldAtEdge(int i, int j) const {
+    if (i != N || Targets.FirstRows == nullptr) {
+        return Lattice.ExchangeFieldAt(i, j);
+    }
+    const std::uint8_t* const rows = Targets.FirstRows;
+    return Lattice.ExchangeFieldWith(i, j, [&](int si, int sj) {
+        return TermCode(rows[static_cast<std::size_t>(si - 1) * static_cast<std::size_t>(N) +
+                             static_cast<std::size_t>(sj - 1)]);
+    });
+}
+
+// Steps first .. first + Bands.Steps - 1 (or the branch's last), band by band: band b at
+// step first + k when k + b comes up, the earlier step first among those that come up
+// together. So band b is at step s after the band below it has been at s - 1 and before
+// that band is at s, and after the band above it has been at s and before that band is
+// at s + 1.
+void TCompactEventSweeper::RunBandedSteps(std::uint32_t first) {
+    const std::size_t fieldCount = Fields.Of(Branch).size();
+    const auto last = static_cast<std::uint32_t>(
+        std::min<std::size_t>(first + static_cast<std::size_t>(Bands.Steps) - 1, fieldCount - 1));
+    const std::uint32_t steps = last - first + 1;
+    FirstRun = first;
+    LastRun = last;
+    std::swap(Pending[0], Next);
+    for (std::uint32_t k = 0; k < steps; ++k) {
+        SpinChanges[k] = 0;
+        CornerFlips[k].clear();
+    }
+    const std::size_t bands = (SiteCount(N) + BandRanks - 1) / BandRanks;
+    for (std::size_t t = 0; t < bands + static_cast<std::size_t>(steps - 1); ++t) {
+        for (std::uint32_t k = 0; k < steps && k <= t; ++k) {
+            const std::size_t band = t - k;
+            if (band < bands) {
+                VisitBand(k, band);
+            }
+        }
+    }
+    std::swap(Pending[steps], Next);
+    Targets = {&Current, &Next, &SpinSum, nullptr, nullptr};
+    Step = first;
+}
+
+void TCompactEventSweeper::VisitBand(std::uint32_t k, std::size_t band) {
+    Step = FirstRun + k;
+    Targets = {&Pending[k], &Pending[k + 1], &SpinChanges[k], &CornerFlips[k],
+               band == 0 ? nullptr : FirstRows[k].data()};
+    const std::size_t first = band * BandRanks;
+    const std::size_t end = std::min(first + BandRanks, SiteCount(N));
+    TRankSet& due = Pending[k];
+    Schedule.TakeDueIn(Step, first, end, [&](std::uint32_t rank) { due.Insert(rank); });
+    const auto n = static_cast<std::uint32_t>(N);
+    const double h = Fields.Of(Branch)[Step];
+    const auto visit = [&](std::uint32_t rank) {
+        const std::uint32_t row = rank / n;
+        Visit<false>(rank, static_cast<int>(row) + 1, static_cast<int>(rank - row * n) + 1, h);
+    };
+    const double* const randomFields = Lattice.RandomFields();
+    due.TakeRange(first, end, visit, [&](std::uint32_t from, std::uint64_t bits) {
+        for (; bits != 0; bits &= bits - 1) {
+            __builtin_prefetch(randomFields + from + __builtin_ctzll(bits));
+        }
+    });
+    if (band == 0) {
+        const std::size_t count = 2 * static_cast<std::size_t>(N);
+        const std::uint8_t* const flags = Lattice.Flags();
+        std::copy(flags, flags + count, FirstRows[k].begin());
+    }
+}
+
+// The spin sum and corner after a step already run, as the sweep in steps leaves them.
+void TCompactEventSweeper::HandOutStep(std::uint32_t step) {
+    const std::uint32_t k = step - FirstRun;
+    SpinSum += SpinChanges[k];
+    for (const TCornerFlip& flip : CornerFlips[k]) {
+        CornerSpins(flip.I, flip.J) = flip.Down ? -1.0 : 1.0;
+        Painter.NoteChange(flip.I, flip.J);
     }
 }

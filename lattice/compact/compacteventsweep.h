@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "branchfields.h"
 #include "changepainter.h"
@@ -31,12 +32,29 @@
 // panel is painted by change (TChangePainter, from a copy of the 70 x 70 corner's
 // spins), which leaves its pixels as the visiting sweep does after every step. Memory
 // beyond the lattice: about 4.6 bytes a site (the schedule and its tree, two sets of
-// due sites) and 8 bytes a field step.
+// due sites) and 8 bytes a field step; in bands, an eighth of a byte a site more for
+// every step under way.
+//
+// In bands (TEventBands), the steps after the first of a branch are run several at a
+// time: the lattice is cut into bands of whole words of ranks, each at least two rows,
+// and band b is visited at step s once band b + 1 has been at step s - 1 and before it
+// is at step s, which is all a visit needs of the rows around it, so the steps under way
+// sweep a few bands apart and each band is visited at all of them while it is in the
+// caches. Each visit is the one the sweep in steps makes. The copied row N reads rows 1
+// and 2 as they are at its own step, so those are kept for every step under way. Spin
+// sums and the corner's changes are kept for each step and handed out step by step.
+struct TEventBands {
+    int Rows = 0;   // rows a band at least; 0 runs one step at a time
+    int Steps = 0;  // steps under way at once
+};
+// The bands that pay on a lattice of N x N: none where the lattice stays in the caches.
+TEventBands DefaultEventBands(int n);
+
 class TCompactEventSweeper {
 public:
     // May throw std::bad_alloc, before anything of the lattice has changed.
     TCompactEventSweeper(TCompactLattice& lattice, TWindowPort& window, const TBranchFields& fields,
-                         double fieldStep);
+                         double fieldStep, TEventBands bands = {});
 
     // The sweeper interface of RunSweepSequence.
     double Sweep(TSweepBranch branch, double h);
@@ -44,8 +62,29 @@ public:
     void Abandon() noexcept {}
 
 private:
+    struct TCornerFlip {
+        int I;
+        int J;
+        bool Down;
+    };
+    // Where a visit's effects go: the sets of this step's and the next step's visits,
+    // the spin sum, the corner's changes (painted at once when there is no list), and
+    // rows 1 and 2 as row N reads them (the lattice's own when null).
+    struct TStepTargets {
+        TRankSet* Now;
+        TRankSet* Later;
+        long* SpinSum;
+        std::vector<TCornerFlip>* CornerFlips;
+        const std::uint8_t* FirstRows;
+    };
+
     void FullSweep(double h);
     void EventSweep(double h);
+    // Runs steps `first` onwards, as many as are under way at once, in bands.
+    void RunBandedSteps(std::uint32_t first);
+    void VisitBand(std::uint32_t k, std::size_t band);
+    void HandOutStep(std::uint32_t step);
+    double ExchangeFieldAtEdge(int i, int j) const;
     template <bool FullSweep>
     void Visit(std::uint32_t rank, int i, int j, double h);
     template <bool FullSweep>
@@ -67,4 +106,17 @@ private:
     std::uint32_t Step = 0;
     bool Swept = false;
     long SpinSum = 0;
+    TStepTargets Targets;
+
+    // The banded steps: the bands' size in ranks, and for each step under way its
+    // visits to come (one set more, for the step after them), spin sum change, corner
+    // changes and rows 1 and 2; the first and last step run.
+    const TEventBands Bands;
+    std::size_t BandRanks = 0;
+    std::vector<TRankSet> Pending;
+    std::vector<long> SpinChanges;
+    std::vector<std::vector<TCornerFlip>> CornerFlips;
+    std::vector<std::vector<std::uint8_t>> FirstRows;
+    std::uint32_t FirstRun = 0;
+    std::uint32_t LastRun = 0;
 };

@@ -21,20 +21,3 @@ void TCompactLattice::SetEnhancement(double enhancement) {
     ExchangeSums = TExchangeSums(enhancement);
     EnhancementConstant = enhancement;
 }
-
-double TCompactLattice::ExchangeFieldAt(int i, int j) const {
-    const TSite source = CopySource(i, j, N);
-    const int si = source.I;
-    const int sj = source.J;
-    if (si == 1 && sj == 1) {
-        return ExchangeSums.Two[Code(1, 2) | Code(2, 1) << 2];
-    }
-    if (si == 1) {
-        return ExchangeSums.Three[Code(1, sj + 1) | Code(2, sj) << 2 | Code(1, sj - 1) << 4];
-    }
-    if (sj == 1) {
-        return ExchangeSums.Three[Code(si, 2) | Code(si + 1, 1) << 2 | Code(si - 1, 1) << 4];
-    }
-    return ExchangeSums.Four[Code(si, sj - 1) | Code(si, sj + 1) << 2 | Code(si - 1, sj) << 4 |
-                             Code(si + 1, sj) << 6];
-}

@@ -43,7 +43,27 @@ public:
 
     // The neighbour-sum rule at (i, j) from the current spins; a copy site gets the value
     // of the site it copies.
-    double ExchangeFieldAt(int i, int j) const;
+    double ExchangeFieldAt(int i, int j) const {
+        return ExchangeFieldWith(i, j, [this](int si, int sj) { return Code(si, sj); });
+    }
+    // The same with each term's code given by code(i, j).
+    template <typename CodeOf>
+    double ExchangeFieldWith(int i, int j, CodeOf code) const {
+        const TSite source = CopySource(i, j, N);
+        const int si = source.I;
+        const int sj = source.J;
+        if (si == 1 && sj == 1) {
+            return ExchangeSums.Two[code(1, 2) | code(2, 1) << 2];
+        }
+        if (si == 1) {
+            return ExchangeSums.Three[code(1, sj + 1) | code(2, sj) << 2 | code(1, sj - 1) << 4];
+        }
+        if (sj == 1) {
+            return ExchangeSums.Three[code(si, 2) | code(si + 1, 1) << 2 | code(si - 1, 1) << 4];
+        }
+        return ExchangeSums.Four[code(si, sj - 1) | code(si, sj + 1) << 2 | code(si - 1, sj) << 4 |
+                                 code(si + 1, sj) << 6];
+    }
 
     // Whether the branch ends hand the spins to the window port (which takes a map of
     // doubles, 8 bytes a site while it is handed over).

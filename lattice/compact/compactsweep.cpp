@@ -137,7 +137,7 @@ struct TCompactSweeper {
 }  // namespace
 
 void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
-                      TEngineChoice choice) {
+                      TEngineChoice choice, TEventBands bands) {
     TCompactInitialRule rule;
     if (choice != TEngineChoice::Visiting) {
         // The event-driven sweep needs the fields of both branches; what it cannot hold,
@@ -150,7 +150,7 @@ void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSwee
                                 CompactEventSweepIsCheaper(in.N, fields->Descending.size(),
                                                            fields->Ascending.size());
             if (wanted && fields->Complete) {
-                sweeper.emplace(lattice, window, *fields, in.FieldStep);
+                sweeper.emplace(lattice, window, *fields, in.FieldStep, bands);
             }
         } catch (const std::bad_alloc&) {
             sweeper.reset();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "compacteventsweep.h"
 #include "compactlattice.h"
 #include "hysteresisengines.h"
 #include "sweepsequence.h"
@@ -16,7 +17,7 @@
 // With many field steps the event-driven sweep (compacteventsweep.h) runs instead,
 // chosen by cost (compactenginechoice.h), or as `choice` asks.
 void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
-                      TEngineChoice choice = TEngineChoice::ByCost);
+                      TEngineChoice choice = TEngineChoice::ByCost, TEventBands bands = {});
 
 // The sequence's lattice-dependent steps for the compact lattice (found by argument
 // lookup from RunSweepSequence).

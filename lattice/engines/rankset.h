@@ -38,16 +38,23 @@ public:
     // while the word before is taken, rather than one cache miss after another.
     template <typename Take, typename Ahead>
     void TakeEach(Take&& take, Ahead&& ahead) {
-        std::size_t word = NextWord(0);
-        if (word != NoWord) {
+        TakeRange(0, Levels[0].size() << 6, take, ahead);
+    }
+    // The same for the ranks first .. end - 1 alone, first a multiple of 64 and end one
+    // too or beyond every rank; the ranks take inserts at or after `end` stay.
+    template <typename Take, typename Ahead>
+    void TakeRange(std::size_t first, std::size_t end, Take&& take, Ahead&& ahead) {
+        const std::size_t endWord = (end + 63) >> 6;
+        std::size_t word = NextWord(first >> 6);
+        if (word < endWord) {
             ahead(static_cast<std::uint32_t>(word << 6), Levels[0][word]);
         }
-        for (; word != NoWord; word = NextWord(word + 1)) {
+        for (; word < endWord; word = NextWord(word + 1)) {
             ActiveBits = Levels[0][word];
             Levels[0][word] = 0;
             UnmarkWord(word);
             ActiveWord = word;
-            if (const std::size_t following = NextWord(word + 1); following != NoWord) {
+            if (const std::size_t following = NextWord(word + 1); following < endWord) {
                 ahead(static_cast<std::uint32_t>(following << 6), Levels[0][following]);
             }
             while (ActiveBits != 0) {

@@ -72,9 +72,15 @@ public:
     // other site's step.
     template <typename Take>
     void ForEachDue(std::uint32_t step, Take&& take) {
+        ForEachDueIn(step, 0, Words.size(), take);
+    }
+    // The same for the sites of ranks first .. end - 1 alone; only they need have no
+    // earlier step.
+    template <typename Take>
+    void ForEachDueIn(std::uint32_t step, std::size_t first, std::size_t end, Take&& take) {
         const std::int32_t last = Word(step, PayloadMask);
-        if (Levels.back()[0] <= last) {
-            Descend(Levels.size() - 1, 0, last, take);
+        if (Levels.back()[0] <= last && first < end) {
+            Descend(Levels.size() - 1, 0, last, TRange{first, end}, take);
             UpdateEntered();
         }
     }
@@ -83,7 +89,12 @@ public:
     // it to insert(rank), in rank order.
     template <typename Insert>
     void TakeDue(std::uint32_t step, Insert&& insert) {
-        ForEachDue(step, [&](std::size_t rank) {
+        TakeDueIn(step, 0, Words.size(), insert);
+    }
+    // The same for the sites of ranks first .. end - 1.
+    template <typename Insert>
+    void TakeDueIn(std::uint32_t step, std::size_t first, std::size_t end, Insert&& insert) {
+        ForEachDueIn(step, first, end, [&](std::size_t rank) {
             Set(rank, Never, Payload(rank));
             insert(static_cast<std::uint32_t>(rank));
         });
@@ -91,6 +102,8 @@ public:
 
 private:
     static constexpr int LevelBits = 4;
+    static constexpr int FanoutBits = 4;
+    static_assert(Fanout == std::size_t{1} << FanoutBits);
 
     static std::int32_t Word(std::uint32_t step, std::uint32_t payload) {
         return static_cast<std::int32_t>((step << PayloadBits) | payload);
@@ -99,12 +112,35 @@ private:
     static unsigned DueMask(const std::int32_t* values, std::int32_t last);
     static std::int32_t MinimumOf(const std::int32_t* values);
 
+    // Ranks first .. end - 1.
+    struct TRange {
+        std::size_t First;
+        std::size_t End;
+    };
+    // Bit k set for the children first + k (each the root of `span` ranks) that hold
+    // a rank of the range.
+    static unsigned ChildrenIn(std::size_t first, std::size_t span, TRange range) {
+        const std::size_t lowest = range.First / span;
+        const std::size_t highest = (range.End - 1) / span;
+        if (lowest <= first && highest >= first + Fanout - 1) {
+            return (1u << Fanout) - 1;
+        }
+        if (highest < first || lowest > first + Fanout - 1) {
+            return 0;
+        }
+        const std::size_t low = lowest > first ? lowest - first : 0;
+        const std::size_t high = highest < first + Fanout - 1 ? highest - first : Fanout - 1;
+        return ((2u << high) - 1) & ~((1u << low) - 1);
+    }
+
     // Node `node` of level `level` (level 0 holds the minima of 16 sites).
     template <typename Take>
-    void Descend(std::size_t level, std::size_t node, std::int32_t last, Take& take) {
+    void Descend(std::size_t level, std::size_t node, std::int32_t last, TRange range, Take& take) {
         const std::size_t first = node * Fanout;
         const std::int32_t* const children = level == 0 ? &Words[first] : &Levels[level - 1][first];
-        const unsigned dueChildren = DueMask(children, last);
+        const unsigned dueChildren =
+            DueMask(children, last) &
+            ChildrenIn(first, std::size_t{1} << (FanoutBits * level), range);
         if (level != 0) {
             // The due children's entries are asked for together, so that their misses
             // overlap instead of coming one after another.
@@ -119,7 +155,7 @@ private:
             if (level == 0) {
                 take(child);
             } else {
-                Descend(level - 1, child, last, take);
+                Descend(level - 1, child, last, range, take);
             }
         }
         // Children before their parents.
