@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,48 @@ TEST(StepSchedule, FindsExactlyTheDueSitesInOrder) {
                 const std::uint32_t later = step + 1 + random() % 8;
                 schedule.Reschedule(rank, later, schedule.Payload(rank));
                 model[rank] = later;
+            }
+        }
+    }
+}
+
+// Taken a range at a time, as the banded sweep takes them: for each step the ranges in
+// order, and now and then the whole lattice at once, on trees of one to five levels.
+TEST(StepSchedule, TakesTheDueSitesOfARange) {
+    std::mt19937 random(5);
+    for (const std::size_t count : {40u, 5000u, 70000u, 1100000u}) {
+        TStepSchedule schedule(count);
+        std::vector<std::uint32_t> model(count, TStepSchedule::Never);
+        const std::uint32_t steps = 12;
+        for (std::size_t rank = 0; rank < count; ++rank) {
+            const std::uint32_t step = random() % 3 == 0 ? TStepSchedule::Never : random() % steps;
+            schedule.Set(rank, step, 0);
+            model[rank] = step;
+        }
+        schedule.RebuildTree();
+        const std::size_t band = 64 * (1 + random() % (count / 64 + 1));
+        for (std::uint32_t step = 0; step < steps; ++step) {
+            const bool whole = step % 4 == 3;
+            for (std::size_t first = 0; first < count; first += whole ? count : band) {
+                const std::size_t end = whole ? count : std::min(first + band, count);
+                std::vector<std::uint32_t> due;
+                schedule.TakeDueIn(step, first, end,
+                                   [&](std::uint32_t rank) { due.push_back(rank); });
+                std::vector<std::uint32_t> expected;
+                for (std::size_t rank = first; rank < end; ++rank) {
+                    if (model[rank] == step) {
+                        expected.push_back(static_cast<std::uint32_t>(rank));
+                        model[rank] = TStepSchedule::Never;
+                    }
+                }
+                ASSERT_EQ(due, expected) << count << " sites, step " << step << ", from " << first;
+                // Sites of the range just taken move to later steps.
+                for (int k = 0; k < 5; ++k) {
+                    const std::size_t rank = first + random() % (end - first);
+                    const std::uint32_t later = step + 1 + random() % 6;
+                    schedule.Reschedule(rank, later, 0);
+                    model[rank] = later;
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -76,13 +77,36 @@ public:
     }
     // The same for the sites of ranks first .. end - 1 alone; only they need have no
     // earlier step.
+    // The descent starts at the nodes of the highest level below the root whose nodes
+    // are no larger than the range (their ancestors' minima, left as they are, may only
+    // be low, as the tree allows).
     template <typename Take>
     void ForEachDueIn(std::uint32_t step, std::size_t first, std::size_t end, Take&& take) {
         const std::int32_t last = Word(step, PayloadMask);
-        if (Levels.back()[0] <= last && first < end) {
-            Descend(Levels.size() - 1, 0, last, TRange{first, end}, take);
-            UpdateEntered();
+        if (first >= end) {
+            return;
         }
+        const TRange range{first, end};
+        if (first == 0 && end >= Words.size()) {
+            if (Levels.back()[0] <= last) {
+                Descend(Levels.size() - 1, 0, last, range, take);
+                UpdateEntered();
+            }
+            return;
+        }
+        std::size_t level = 0;
+        while (level + 2 < Levels.size() &&
+               (std::size_t{1} << (FanoutBits * (level + 2))) <= end - first) {
+            ++level;
+        }
+        const std::size_t span = std::size_t{1} << (FanoutBits * (level + 1));
+        const std::size_t lastNode = std::min((end - 1) / span, Levels[level].size() - 1);
+        for (std::size_t node = first / span; node <= lastNode; ++node) {
+            if (Levels[level][node] <= last) {
+                Descend(level, node, last, range, take);
+            }
+        }
+        UpdateEntered();
     }
 
     // Takes every site due at `step` off the schedule, keeping its payload, and hands
