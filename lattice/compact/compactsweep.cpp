@@ -164,13 +164,21 @@ void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSwee
     RunSweepSequence(lattice, window, in, rule, sweeper);
 }
 
+// The pass sets only the signs, so the neighbours' terms it reads stay as they are.
 void InitialPass(TCompactLattice& lattice, int n, TCompactInitialRule&) {
+    const double h = lattice.AppliedField;
+    const double* const sums = lattice.Sums().Four.data();
+    const std::size_t stride = static_cast<std::size_t>(n);
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            std::uint8_t& flags = lattice.FlagsOf(i, j);
-            const TFieldSign sign = LocalFieldSign(
-                lattice.ExchangeFieldAt(i, j), lattice.RandomFieldOf(i, j), lattice.AppliedField);
-            flags = WithSigns(flags, sign, sign);
+            std::uint8_t* const site = &lattice.FlagsOf(i, j);
+            const double exchangeField =
+                i > 1 && i < n && j > 1 && j < n
+                    ? sums[TermCode(site[-1]) | TermCode(site[1]) << 2 |
+                           TermCode(*(site - stride)) << 4 | TermCode(*(site + stride)) << 6]
+                    : lattice.ExchangeFieldAt(i, j);
+            const TFieldSign sign = LocalFieldSign(exchangeField, lattice.RandomFieldOf(i, j), h);
+            *site = WithSigns(*site, sign, sign);
         }
     }
 }
