@@ -251,6 +251,47 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
     EXPECT_GT(compared, cases / 2);
 }
 
+// A lattice keeps the event-driven sweep's schedule and sets from one run to the next of
+// the same size; a run on it must make the calls of a run on a fresh lattice, whatever
+// the run before left behind (stopped half way, in bands or step by step).
+TEST(CompactLattice, RunsOnAUsedLatticeAsOnAFreshOne) {
+    const int cases = CaseCount(60, 15);
+    for (int index = 0; index < cases; ++index) {
+        const TCompactCase c = TCaseMaker(2000 + index).Make();
+        if (!CompactLatticeFits(ParametersOf(c))) {
+            continue;
+        }
+        const int capacity = CapacityForLattice(ParametersOf(c).Size);
+        const auto run = [&](TCompactLattice& lattice, TFullRecordingWindow& window,
+                             TEventBands bands) {
+            TUniformGenerator generator;
+            return ErrorOf([&] {
+                RunCompactLeeCommand(lattice, window, generator, c.Seed, capacity);
+                RunCompactQrfCommand(lattice, window, generator);
+                RunCompactHysteresisCommand(lattice, window, capacity, TEngineChoice::EventDriven,
+                                            bands);
+            });
+        };
+        const TEventBands before = index % 2 == 0 ? TEventBands{2, 3} : TEventBands{};
+        const TEventBands now = index % 3 == 0 ? TEventBands{} : TEventBands{3, 5};
+        SCOPED_TRACE(c.Describe());
+        TCompactLattice used;
+        TFullRecordingWindow first;
+        Prepare(first, c, false);
+        run(used, first, before);
+        TFullRecordingWindow again;
+        Prepare(again, c, false);
+        const std::string usedError = run(used, again, now);
+        TCompactLattice fresh;
+        TFullRecordingWindow reference;
+        Prepare(reference, c, false);
+        ASSERT_EQ(usedError, run(fresh, reference, now));
+        ASSERT_EQ(again.Log, reference.Log);
+        EXPECT_EQ(again.Values, reference.Values);
+        EXPECT_EQ(again.Cells, reference.Cells);
+    }
+}
+
 // A realization on the compact lattice against the window's realization, whose engine the
 // program chooses: figures, loop points, the maps of realization 0, and errors.
 TEST(CompactLattice, RealizationEqualsTheWindowRealization) {

@@ -37,6 +37,19 @@ TMapPanel PanelOf(TSweepBranch branch) {
     return branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
 }
 
+TEventBands Usable(TEventBands bands) {
+    return bands.Rows >= 2 && bands.Steps >= 1 ? bands : TEventBands{};
+}
+
+// The lattice's store of schedule and sets, with a set for each step under way and one
+// more.
+TEventSweepStore& PreparedStore(TCompactLattice& lattice, TEventBands bands) {
+    const TEventBands usable = Usable(bands);
+    lattice.EventStore.Prepare(SiteCount(lattice.Size()),
+                               usable.Rows != 0 ? static_cast<std::size_t>(usable.Steps) + 1 : 0);
+    return lattice.EventStore;
+}
+
 long SpinSumOf(const TCompactLattice& lattice) {
     long sum = 0;
     const std::size_t sites = SiteCount(lattice.Size());
@@ -65,23 +78,20 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
       N(lattice.Size()),
       Fields(fields),
       FieldStep(fieldStep),
-      Schedule(SiteCount(N)),
-      Current(SiteCount(N)),
-      Next(SiteCount(N)),
+      Schedule(PreparedStore(lattice, bands).Schedule.value()),
+      Current(lattice.EventStore.Current.value()),
+      Next(lattice.EventStore.Next.value()),
       Search(TSweepBranch::Descending, fields.Descending, fieldStep),
       CornerSpins(std::min(N, TChangePainter::Corner)),
       Painter(CornerSpins, window, N),
       SpinSum(SpinSumOf(lattice)),
       Targets{&Current, &Next, &SpinSum, nullptr, nullptr},
-      Bands(bands.Rows >= 2 && bands.Steps >= 1 ? bands : TEventBands{}) {
+      Bands(Usable(bands)),
+      Pending(lattice.EventStore.Pending) {
     if (Bands.Rows != 0) {
         const std::size_t rows = static_cast<std::size_t>(std::min(Bands.Rows, N));
         BandRanks = (rows * static_cast<std::size_t>(N) + 63) / 64 * 64;
         const auto steps = static_cast<std::size_t>(Bands.Steps);
-        Pending.reserve(steps + 1);
-        for (std::size_t k = 0; k <= steps; ++k) {
-            Pending.emplace_back(SiteCount(N));
-        }
         SpinChanges.assign(steps, 0);
         CornerFlips.resize(steps);
         FirstRows.assign(steps, std::vector<std::uint8_t>(2 * static_cast<std::size_t>(N)));

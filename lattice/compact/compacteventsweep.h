@@ -96,9 +96,10 @@ private:
     const int N;
     const TBranchFields& Fields;
     const double FieldStep;
-    TStepSchedule Schedule;
-    TRankSet Current;  // this step's visits still to come
-    TRankSet Next;     // the next step's visits
+    // The lattice's store, prepared for this run.
+    TStepSchedule& Schedule;
+    TRankSet& Current;  // this step's visits still to come
+    TRankSet& Next;     // the next step's visits
     TThresholdSearch Search;
     TSiteMap CornerSpins;
     TChangePainter Painter;
@@ -113,7 +114,7 @@ private:
     // changes and rows 1 and 2; the first and last step run.
     const TEventBands Bands;
     std::size_t BandRanks = 0;
-    std::vector<TRankSet> Pending;
+    std::vector<TRankSet>& Pending;
     std::vector<long> SpinChanges;
     std::vector<std::vector<TCornerFlip>> CornerFlips;
     std::vector<std::vector<std::uint8_t>> FirstRows;

@@ -6,6 +6,7 @@
 
 #include "boundarycopy.h"
 #include "compactsite.h"
+#include "eventsweepstore.h"
 #include "exchangesums.h"
 #include "pagearray.h"
 #include "runscalars.h"
@@ -64,6 +65,9 @@ public:
         return ExchangeSums.Four[code(si, sj - 1) | code(si, sj + 1) << 2 | code(si - 1, sj) << 4 |
                                  code(si + 1, sj) << 6];
     }
+
+    // The event-driven sweep's schedule and sets, kept for the next run of this size.
+    TEventSweepStore EventStore;
 
     // Whether the branch ends hand the spins to the window port (which takes a map of
     // doubles, 8 bytes a site while it is handed over).

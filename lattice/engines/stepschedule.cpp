@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stepschedule.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,6 +32,14 @@ TStepSchedule::TStepSchedule(std::size_t count) {
         total += level.size();
     }
     Entered.reserve(total);
+}
+
+void TStepSchedule::Reset() {
+    std::fill(Words.begin(), Words.end(), Word(Never, 0));
+    for (TEntries& level : Levels) {
+        std::fill(level.begin(), level.end(), Word(Never, 0));
+    }
+    Entered.clear();
 }
 
 void TStepSchedule::UpdateEntered() {

@@ -44,6 +44,9 @@ public:
         Words[rank] &= ~static_cast<std::int32_t>(bits);
     }
 
+    // Every site back to Never with a zero payload, as constructed.
+    void Reset();
+
     // Sets a site's step and payload, leaving the tree alone: for the pass that sets
     // every site (then RebuildTree).
     void Set(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
