@@ -21,9 +21,10 @@ constexpr int PrefetchFromSize = 512;
 // Steps in bands from this size on, eight under way, in bands of 4 rows, or of 2 where
 // the rows are long, so that the bands under way hold about 4 MB (13 bytes a site).
 // Measured (compact_bench, AMD EPYC VM): at N = 4000 a third faster at 300 steps and
-// nearly twice as fast at 3000; at N = 1000 about 5 % faster; at N = 300 and 2000 the
-// same, within the machine's wander. 8, 15 and 32 steps under way, and bands of 2, 4
-// and 8 rows, measured alike at N = 4000 but for 8 rows, slower; 128 steps were slower.
+// 1.45 times as fast at 3000; at N = 1000 about 5 % faster; at N = 300 and 2000 the
+// same, within the machine's wander. At N = 4000, 8, 15 and 32 steps under way and bands
+// of 2 and 4 rows measured alike (8 rows a little slower at 300 steps); 128 steps were
+// slower.
 constexpr int BandsFromSize = 1000;
 constexpr int BandSteps = 8;
 constexpr std::size_t BandBytes = std::size_t{4} << 20;
