@@ -192,21 +192,26 @@ void TCompactEventSweeper::FullSweep(double h) {
 void TCompactEventSweeper::EventSweep(double h) {
     std::swap(Current, Next);
     Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
+    VisitDue(Current, 0, SiteCount(N), h);
+}
+
+// Visits the sites of ranks first .. end - 1 in `due`, in sweep order, taking them out.
+void TCompactEventSweeper::VisitDue(TRankSet& due, std::size_t first, std::size_t end, double h) {
     const auto n = static_cast<std::uint32_t>(N);
     const auto visit = [&](std::uint32_t rank) {
         const std::uint32_t row = rank / n;
         Visit<false>(rank, static_cast<int>(row) + 1, static_cast<int>(rank - row * n) + 1, h);
     };
     if (N <= PrefetchFromSize) {
-        Current.TakeEach(visit);
+        due.TakeRange(first, end, visit, [](std::uint32_t, std::uint64_t) {});
         return;
     }
     // The random fields of the sites visited lie far apart: those of the next word of
     // due sites are asked for while this word's are visited, so the misses overlap.
     const double* const randomFields = Lattice.RandomFields();
-    Current.TakeEach(visit, [&](std::uint32_t first, std::uint64_t bits) {
+    due.TakeRange(first, end, visit, [&](std::uint32_t from, std::uint64_t bits) {
         for (; bits != 0; bits &= bits - 1) {
-            __builtin_prefetch(randomFields + first + __builtin_ctzll(bits));
+            __builtin_prefetch(randomFields + from + __builtin_ctzll(bits));
         }
     });
 }
@@ -277,18 +282,7 @@ void TCompactEventSweeper::VisitBand(std::uint32_t k, std::size_t band) {
     const std::size_t end = std::min(first + BandRanks, SiteCount(N));
     TRankSet& due = Pending[k];
     Schedule.TakeDueIn(Step, first, end, [&](std::uint32_t rank) { due.Insert(rank); });
-    const auto n = static_cast<std::uint32_t>(N);
-    const double h = Fields.Of(Branch)[Step];
-    const auto visit = [&](std::uint32_t rank) {
-        const std::uint32_t row = rank / n;
-        Visit<false>(rank, static_cast<int>(row) + 1, static_cast<int>(rank - row * n) + 1, h);
-    };
-    const double* const randomFields = Lattice.RandomFields();
-    due.TakeRange(first, end, visit, [&](std::uint32_t from, std::uint64_t bits) {
-        for (; bits != 0; bits &= bits - 1) {
-            __builtin_prefetch(randomFields + from + __builtin_ctzll(bits));
-        }
-    });
+    VisitDue(due, first, end, Fields.Of(Branch)[Step]);
     if (band == 0) {
         const std::size_t count = 2 * static_cast<std::size_t>(N);
         const std::uint8_t* const flags = Lattice.Flags();

@@ -80,6 +80,7 @@ private:
 
     void FullSweep(double h);
     void EventSweep(double h);
+    void VisitDue(TRankSet& due, std::size_t first, std::size_t end, double h);
     // Runs steps `first` onwards, as many as are under way at once, in bands.
     void RunBandedSteps(std::uint32_t first);
     void VisitBand(std::uint32_t k, std::size_t band);

@@ -79,10 +79,9 @@ public:
         ForEachDueIn(step, 0, Words.size(), take);
     }
     // The same for the sites of ranks first .. end - 1 alone; only they need have no
-    // earlier step.
-    // The descent starts at the nodes of the highest level below the root whose nodes
-    // are no larger than the range (their ancestors' minima, left as they are, may only
-    // be low, as the tree allows).
+    // earlier step. The descent starts at the nodes of the highest level below the root
+    // whose nodes are no larger than the range (their ancestors' minima, left as they
+    // are, may only be low, as the tree allows).
     template <typename Take>
     void ForEachDueIn(std::uint32_t step, std::size_t first, std::size_t end, Take&& take) {
         const std::int32_t last = Word(step, PayloadMask);
