@@ -293,7 +293,7 @@ TEST(MemoryEstimate, FollowsTheLatticeTheRealizationRunsOn) {
                 << c.Size;
             continue;
         }
-        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 15 : 9;
+        const std::uint64_t perSite = CompactEventSweepFits(parameters.Size) ? 14 : 9;
         EXPECT_EQ(RealizationBytes(parameters, false), sites * perSite + steps) << c.Size;
         EXPECT_EQ(RealizationBytes(parameters, true), sites * (perSite + 12) + steps) << c.Size;
     }

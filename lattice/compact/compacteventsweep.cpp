@@ -42,12 +42,9 @@ TEventBands Usable(TEventBands bands) {
     return bands.Rows >= 2 && bands.Steps >= 1 ? bands : TEventBands{};
 }
 
-// The lattice's store of schedule and sets, with a set for each step under way and one
-// more.
-TEventSweepStore& PreparedStore(TCompactLattice& lattice, TEventBands bands) {
-    const TEventBands usable = Usable(bands);
-    lattice.EventStore.Prepare(SiteCount(lattice.Size()),
-                               usable.Rows != 0 ? static_cast<std::size_t>(usable.Steps) + 1 : 0);
+// The lattice's store of schedule and sets, prepared for a run.
+TEventSweepStore& PreparedStore(TCompactLattice& lattice) {
+    lattice.EventStore.Prepare(SiteCount(lattice.Size()));
     return lattice.EventStore;
 }
 
@@ -79,7 +76,7 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
       N(lattice.Size()),
       Fields(fields),
       FieldStep(fieldStep),
-      Schedule(PreparedStore(lattice, bands).Schedule.value()),
+      Schedule(PreparedStore(lattice).Schedule.value()),
       Current(lattice.EventStore.Current.value()),
       Next(lattice.EventStore.Next.value()),
       Search(TSweepBranch::Descending, fields.Descending, fieldStep),
@@ -87,12 +84,22 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort
       Painter(CornerSpins, window, N),
       SpinSum(SpinSumOf(lattice)),
       Targets{&Current, &Next, &SpinSum, nullptr, nullptr},
-      Bands(Usable(bands)),
-      Pending(lattice.EventStore.Pending) {
+      Bands(Usable(bands)) {
     if (Bands.Rows != 0) {
+        // Bands of a power of two of words, so that a ring set finds a rank's band by a
+        // shift.
         const std::size_t rows = static_cast<std::size_t>(std::min(Bands.Rows, N));
-        BandRanks = (rows * static_cast<std::size_t>(N) + 63) / 64 * 64;
+        const std::size_t words = (rows * static_cast<std::size_t>(N) + 63) / 64;
+        const int bandShift = static_cast<int>(std::bit_width(words - 1));
+        BandRanks = std::size_t{64} << bandShift;
+        // Row N, which the flips of rows 1 and 2 reach, lies in the last bands (at most
+        // two, as a band holds two rows).
+        const std::size_t tailBand =
+            static_cast<std::size_t>(N - 1) * static_cast<std::size_t>(N) / BandRanks;
         const auto steps = static_cast<std::size_t>(Bands.Steps);
+        for (std::size_t k = 1; k < steps; ++k) {
+            Rings.push_back(TRankSet::Ring(bandShift, tailBand));
+        }
         SpinChanges.assign(steps, 0);
         CornerFlips.resize(steps);
         FirstRows.assign(steps, std::vector<std::uint8_t>(2 * static_cast<std::size_t>(N)));
@@ -160,11 +167,18 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
     const TCrossing crossing =
         CrossingOf(static_cast<long double>(field) + Lattice.RandomFields()[rank]);
     const TFieldSign newLocal = crossing.SignAt(h);
-    *site = WithSigns(flags, localSign, newLocal);
     const std::uint32_t next =
         NextVisitStep(Branch, localSign, crossing, newLocal, Search, Step, rank, *Targets.Later);
+    const bool scheduled = next != TStepSchedule::Never;
+    *site = WithSigns(static_cast<std::uint8_t>((flags & ~Scheduled) | (scheduled ? Scheduled : 0)),
+                      localSign, newLocal);
     if constexpr (FullSweep) {
         Schedule.Set(rank, next, 0);  // the tree is rebuilt after the sweep
+    } else if ((flags & Scheduled) == 0) {
+        // Most visits leave a site that had no step without one: nothing to change.
+        if (scheduled) {
+            Schedule.ScheduleUnscheduled(rank, next, 0);
+        }
     } else {
         Schedule.Reschedule(rank, next, 0);
     }
@@ -191,8 +205,14 @@ void TCompactEventSweeper::FullSweep(double h) {
 
 void TCompactEventSweeper::EventSweep(double h) {
     std::swap(Current, Next);
-    Schedule.TakeDue(Step, [&](std::uint32_t rank) { Current.Insert(rank); });
+    Schedule.TakeDue(Step, [&](std::uint32_t rank) { TakeScheduled(Current, rank); });
     VisitDue(Current, 0, SiteCount(N), h);
+}
+
+// A site the schedule hands out: it has no step now.
+void TCompactEventSweeper::TakeScheduled(TRankSet& due, std::uint32_t rank) {
+    Lattice.Flags()[rank] &= static_cast<std::uint8_t>(~Scheduled);
+    due.Insert(rank);
 }
 
 // Visits the sites of ranks first .. end - 1 in `due`, in sweep order, taking them out.
@@ -255,7 +275,7 @@ void TCompactEventSweeper::RunBandedSteps(std::uint32_t first) {
     const std::uint32_t steps = last - first + 1;
     FirstRun = first;
     LastRun = last;
-    std::swap(Pending[0], Next);
+    StepsRun = steps;
     for (std::uint32_t k = 0; k < steps; ++k) {
         SpinChanges[k] = 0;
         CornerFlips[k].clear();
@@ -269,25 +289,37 @@ void TCompactEventSweeper::RunBandedSteps(std::uint32_t first) {
             }
         }
     }
-    std::swap(Pending[steps], Next);
+    std::swap(Current, Next);
     Targets = {&Current, &Next, &SpinSum, nullptr, nullptr};
     Step = first;
 }
 
 void TCompactEventSweeper::VisitBand(std::uint32_t k, std::size_t band) {
     Step = FirstRun + k;
-    Targets = {&Pending[k], &Pending[k + 1], &SpinChanges[k], &CornerFlips[k],
+    TRankSet& due = DueAt(k);
+    Targets = {&due, &DueAt(k + 1), &SpinChanges[k], &CornerFlips[k],
                band == 0 ? nullptr : FirstRows[k].data()};
     const std::size_t first = band * BandRanks;
     const std::size_t end = std::min(first + BandRanks, SiteCount(N));
-    TRankSet& due = Pending[k];
-    Schedule.TakeDueIn(Step, first, end, [&](std::uint32_t rank) { due.Insert(rank); });
+    Schedule.TakeDueIn(Step, first, end, [&](std::uint32_t rank) { TakeScheduled(due, rank); });
     VisitDue(due, first, end, Fields.Of(Branch)[Step]);
     if (band == 0) {
         const std::size_t count = 2 * static_cast<std::size_t>(N);
         const std::uint8_t* const flags = Lattice.Flags();
         std::copy(flags, flags + count, FirstRows[k].begin());
     }
+}
+
+// The sites due at step FirstRun + k of the steps under way: those of the first step
+// (across the lattice when it starts) and of the step after them (across the lattice
+// when they end) in the two sets of the whole lattice, those of the steps between in
+// ring sets, as they hold no more than the band where the step is and the one after it
+// (and row N, which the first band's flips reach, as it copies row 1).
+TRankSet& TCompactEventSweeper::DueAt(std::uint32_t k) {
+    if (k == 0) {
+        return Next;
+    }
+    return k == StepsRun ? Current : Rings[k - 1];
 }
 
 // The spin sum and corner after a step already run, as the sweep in steps leaves them.

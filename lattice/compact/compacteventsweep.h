@@ -32,8 +32,8 @@
 // panel is painted by change (TChangePainter, from a copy of the 70 x 70 corner's
 // spins), which leaves its pixels as the visiting sweep does after every step. Memory
 // beyond the lattice: about 4.6 bytes a site (the schedule and its tree, two sets of
-// due sites) and 8 bytes a field step; in bands, an eighth of a byte a site more for
-// every step under way.
+// due sites) and 8 bytes a field step; in bands, a few kilobytes for every step under
+// way.
 //
 // In bands (TEventBands), the steps after the first of a branch are run several at a
 // time: the lattice is cut into bands of whole words of ranks, each at least two rows,
@@ -80,10 +80,12 @@ private:
 
     void FullSweep(double h);
     void EventSweep(double h);
+    void TakeScheduled(TRankSet& due, std::uint32_t rank);
     void VisitDue(TRankSet& due, std::size_t first, std::size_t end, double h);
     // Runs steps `first` onwards, as many as are under way at once, in bands.
     void RunBandedSteps(std::uint32_t first);
     void VisitBand(std::uint32_t k, std::size_t band);
+    TRankSet& DueAt(std::uint32_t k);
     void HandOutStep(std::uint32_t step);
     double ExchangeFieldAtEdge(int i, int j) const;
     template <bool FullSweep>
@@ -110,15 +112,16 @@ private:
     long SpinSum = 0;
     TStepTargets Targets;
 
-    // The banded steps: the bands' size in ranks, and for each step under way its
-    // visits to come (one set more, for the step after them), spin sum change, corner
-    // changes and rows 1 and 2; the first and last step run.
+    // The banded steps: the bands' size in ranks, the ring sets of the sites due at the
+    // steps under way but the first (DueAt), and for each step its spin sum change,
+    // corner changes and rows 1 and 2; the first and last step run and their number.
     const TEventBands Bands;
     std::size_t BandRanks = 0;
-    std::vector<TRankSet>& Pending;
+    std::vector<TRankSet> Rings;
     std::vector<long> SpinChanges;
     std::vector<std::vector<TCornerFlip>> CornerFlips;
     std::vector<std::vector<std::uint8_t>> FirstRows;
     std::uint32_t FirstRun = 0;
     std::uint32_t LastRun = 0;
+    std::uint32_t StepsRun = 0;
 };

@@ -23,6 +23,10 @@ inline constexpr std::uint8_t Enhanced = 1u << 1;  // exchange constant K; 1 oth
 inline constexpr std::uint8_t TermBits = SpinDown | Enhanced;
 inline constexpr int PrevSignShift = 2;   // TFieldSign of PrevLocalField
 inline constexpr int LocalSignShift = 4;  // TFieldSign of LocalField
+// The event-driven sweep's schedule holds a step for the site. Kept here so that a visit
+// after which the site is due at no later step need not read its schedule word, which
+// lies far from the flags of the sites around it.
+inline constexpr std::uint8_t Scheduled = 1u << 6;
 inline constexpr std::uint8_t SignBits = (3u << PrevSignShift) | (3u << LocalSignShift);
 
 // A neighbour's term of the exchange field in two bits: its constant and its spin.

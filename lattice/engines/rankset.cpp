@@ -12,17 +12,13 @@ TRankSet::TRankSet(std::size_t count) {
     }
 }
 
-void TRankSet::MarkWord(std::size_t word) {
-    std::size_t index = word;
-    for (std::size_t level = 1; level < Levels.size(); ++level) {
-        std::uint64_t& bits = Levels[level][index >> 6];
-        const bool wasEmpty = bits == 0;
-        bits |= std::uint64_t{1} << (index & 63);
-        if (!wasEmpty) {
-            return;
-        }
-        index >>= 6;
-    }
+TRankSet TRankSet::Ring(int bandShift, std::size_t tailBand) {
+    TRankSet set(((RingSlots + TailSlots) << bandShift) * 64);
+    set.BandShift = bandShift;
+    set.InBandMask = (std::size_t{1} << bandShift) - 1;
+    set.SlotMask = RingSlots - 1;
+    set.TailBand = tailBand;
+    return set;
 }
 
 void TRankSet::UnmarkWord(std::size_t word) {

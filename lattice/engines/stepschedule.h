@@ -57,17 +57,24 @@ public:
     // Sets a site's step and payload, keeping the tree right.
     void Reschedule(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
         const std::int32_t key = Word(step, 0);
-        const bool earlier = key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask));
+        if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
+            ScheduleUnscheduled(rank, step, payload);
+        } else {
+            Words[rank] = key | payload;
+        }
+    }
+
+    // The same for a site known to have no step (Never), without reading its word.
+    void ScheduleUnscheduled(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
+        const std::int32_t key = Word(step, 0);
         Words[rank] = key | payload;
-        if (earlier) {
-            std::size_t node = rank;
-            for (TEntries& level : Levels) {
-                node /= Fanout;
-                if (level[node] <= key) {
-                    return;
-                }
-                level[node] = key;
+        std::size_t node = rank;
+        for (TEntries& level : Levels) {
+            node /= Fanout;
+            if (level[node] <= key) {
+                return;
             }
+            level[node] = key;
         }
     }
 

@@ -19,12 +19,13 @@
 // field steps measured (bench/compact_bench.cpp), so it is used wherever it fits.
 bool CompactLatticeFits(const TRunParameters& parameters);
 
-// The compact lattice's event-driven sweep keeps about 6 bytes a site beside the lattice's
-// 9: 4.6 for its schedule and sets, and 1.1 for the sets of the steps under way in bands.
+// The compact lattice's event-driven sweep keeps about 5 bytes a site beside the lattice's
+// 9: 4.6 for its schedule and its two sets (the sets of the steps under way in bands take
+// a few kilobytes).
 // Where a lattice with them would not fit the physical memory, the visiting sweep, which
 // keeps nothing, sweeps instead: slower, but the lattice runs.
 inline constexpr std::uint64_t CompactSiteBytes = compact_site::SiteBytes;
-inline constexpr std::uint64_t CompactEventSweepSiteBytes = 6;
+inline constexpr std::uint64_t CompactEventSweepSiteBytes = 5;
 bool CompactEventSweepFits(int n);
 
 // One realization as RunRealization runs it, on the calling thread's compact lattice,
