@@ -186,10 +186,27 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
 
 // The sites that read a flipped spin: those after it in sweep order are visited in this
 // sweep (the full sweep comes to them anyway), those before it in the next.
+//
+// A spin that turned along the field's motion (down while the field falls) with an
+// exchange constant of at least 0 only moves its readers' local fields further along the
+// field, as the field itself moves them: each sum and rounding is monotone. A reader
+// whose two latest local fields already point that way (both negative while the field
+// falls) then keeps them so, and its visit would change nothing: it is not visited for
+// this flip. Row N is visited regardless, as in bands it may not yet have reached this
+// step.
 template <bool FullSweep>
 void TCompactEventSweeper::ScheduleReaders(std::uint32_t rank, int i, int j) {
+    const std::uint8_t flipped = Lattice.Flags()[rank];
+    const bool fieldFalls = (Branch == TSweepBranch::Descending) == (FieldStep > 0.0);
+    const bool alongField = ((flipped & SpinDown) != 0) == fieldFalls &&
+                            ((flipped & Enhanced) == 0 || Lattice.Enhancement() >= 0.0);
+    const TFieldSign settled = fieldFalls ? TFieldSign::Negative : TFieldSign::Positive;
+    const std::uint8_t settledSigns = WithSigns(0, settled, settled);
     ForEachReader(i, j, N, [&](int ri, int rj) {
         const auto reader = static_cast<std::uint32_t>(Lattice.Index(ri, rj));
+        if (alongField && ri != N && (Lattice.Flags()[reader] & SignBits) == settledSigns) {
+            return;
+        }
         if (reader < rank) {
             Targets.Later->Insert(reader);
         } else if (!FullSweep && reader > rank) {
