@@ -60,7 +60,11 @@ public:
         if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
             ScheduleUnscheduled(rank, step, payload);
         } else {
+            // Raised: the minimum of its 16 words, whose line was just read, is set
+            // again at once, so that no traversal reads those words in vain at the old
+            // step; the levels above are left to the traversal.
             Words[rank] = key | payload;
+            Levels[0][rank / Fanout] = MinimumOf(&Words[rank / Fanout * Fanout]);
         }
     }
 
