@@ -180,7 +180,7 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
             Schedule.ScheduleUnscheduled(rank, next, 0);
         }
     } else {
-        Schedule.Reschedule(rank, next, 0);
+        Schedule.RescheduleSettingNode(rank, next, 0);
     }
 }
 

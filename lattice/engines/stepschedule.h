@@ -60,9 +60,18 @@ public:
         if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
             ScheduleUnscheduled(rank, step, payload);
         } else {
-            // Raised: the minimum of its 16 words, whose line was just read, is set
-            // again at once, so that no traversal reads those words in vain at the old
-            // step; the levels above are left to the traversal.
+            Words[rank] = key | payload;
+        }
+    }
+    // The same, and where the site's step is raised the minimum of its 16 words, whose
+    // line was just read, is set again at once, so that no traversal reads those words
+    // in vain at the old step (the levels above are left to the traversal). Pays where
+    // the words lie far beyond the caches and a site is seldom raised.
+    void RescheduleSettingNode(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
+        const std::int32_t key = Word(step, 0);
+        if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
+            ScheduleUnscheduled(rank, step, payload);
+        } else {
             Words[rank] = key | payload;
             Levels[0][rank / Fanout] = MinimumOf(&Words[rank / Fanout * Fanout]);
         }
