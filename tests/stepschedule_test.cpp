@@ -38,11 +38,16 @@ TEST(StepSchedule, FindsExactlyTheDueSitesInOrder) {
                 }
             }
             ASSERT_EQ(due, expected) << count << " sites, step " << step;
-            // Reschedule some sites later or earlier, none at or before this step.
+            // Reschedule some sites later or earlier, none at or before this step, half
+            // of them setting their node's minimum at once.
             for (int k = 0; k < 10; ++k) {
                 const std::size_t rank = random() % count;
                 const std::uint32_t later = step + 1 + random() % 8;
-                schedule.Reschedule(rank, later, schedule.Payload(rank));
+                if (k % 2 == 0) {
+                    schedule.Reschedule(rank, later, schedule.Payload(rank));
+                } else {
+                    schedule.RescheduleSettingNode(rank, later, schedule.Payload(rank));
+                }
                 model[rank] = later;
             }
         }
@@ -83,7 +88,11 @@ TEST(StepSchedule, TakesTheDueSitesOfARange) {
                 for (int k = 0; k < 5; ++k) {
                     const std::size_t rank = first + random() % (end - first);
                     const std::uint32_t later = step + 1 + random() % 6;
-                    schedule.Reschedule(rank, later, 0);
+                    if (k % 2 == 0) {
+                        schedule.Reschedule(rank, later, 0);
+                    } else {
+                        schedule.RescheduleSettingNode(rank, later, 0);
+                    }
                     model[rank] = later;
                 }
             }
