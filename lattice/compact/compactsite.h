@@ -24,8 +24,8 @@ inline constexpr std::uint8_t TermBits = SpinDown | Enhanced;
 inline constexpr int PrevSignShift = 2;   // TFieldSign of PrevLocalField
 inline constexpr int LocalSignShift = 4;  // TFieldSign of LocalField
 // The event-driven sweep's schedule holds a step for the site. Kept here so that a visit
-// after which the site is due at no later step need not read its schedule word, which
-// lies far from the flags of the sites around it.
+// that finds the site without a step and leaves it without one need not touch its
+// schedule word, which lies far from the flags of the sites around it.
 inline constexpr std::uint8_t Scheduled = 1u << 6;
 inline constexpr std::uint8_t SignBits = (3u << PrevSignShift) | (3u << LocalSignShift);
 

@@ -7,9 +7,9 @@
 #include "rankset.h"
 #include "stepschedule.h"
 
-// The event-driven sweep's schedule and its two sets of due sites, kept with the lattice from one
-// "Run" to the next of the same size, so that a realization does not map and zero them
-// afresh (page faults and zeroing were about a twentieth of a run at N = 4000).
+// The event-driven sweep's schedule and its two sets of due sites, kept with the lattice
+// from one "Run" to the next of the same size, so that a realization does not map and
+// zero them afresh (page faults and zeroing were about a twentieth of a run at N = 4000).
 struct TEventSweepStore {
     std::optional<TStepSchedule> Schedule;
     std::optional<TRankSet> Current;

@@ -46,7 +46,9 @@ public:
     // insert ranks after the one it is given into this set: they are taken out too.
     // One word of 64 ahead of the ranks being taken, ahead(first, bits) is told the ranks
     // present in it so far (rank first + k for bit k), so that their data can be fetched
-    // while the word before is taken, rather than one cache miss after another.
+    // while the word before is taken, rather than one cache miss after another. (A ring
+    // set is taken out by TakeRange, a band at a time; here it would give the ranks of
+    // its slots, which only Clear may ignore.)
     template <typename Take, typename Ahead>
     void TakeEach(Take&& take, Ahead&& ahead) {
         TakeRange(0, Levels[0].size() << 6, take, ahead);
