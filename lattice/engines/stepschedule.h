@@ -56,25 +56,14 @@ public:
 
     // Sets a site's step and payload, keeping the tree right.
     void Reschedule(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
-        const std::int32_t key = Word(step, 0);
-        if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
-            ScheduleUnscheduled(rank, step, payload);
-        } else {
-            Words[rank] = key | payload;
-        }
+        Rescheduled<false>(rank, step, payload);
     }
     // The same, and where the site's step is raised the minimum of its 16 words, whose
     // line was just read, is set again at once, so that no traversal reads those words
     // in vain at the old step (the levels above are left to the traversal). Pays where
     // the words lie far beyond the caches and a site is seldom raised.
     void RescheduleSettingNode(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
-        const std::int32_t key = Word(step, 0);
-        if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
-            ScheduleUnscheduled(rank, step, payload);
-        } else {
-            Words[rank] = key | payload;
-            Levels[0][rank / Fanout] = MinimumOf(&Words[rank / Fanout * Fanout]);
-        }
+        Rescheduled<true>(rank, step, payload);
     }
 
     // The same for a site known to have no step (Never), without reading its word.
@@ -147,6 +136,19 @@ public:
     }
 
 private:
+    template <bool SetNode>
+    void Rescheduled(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
+        const std::int32_t key = Word(step, 0);
+        if (key < (Words[rank] & ~static_cast<std::int32_t>(PayloadMask))) {
+            ScheduleUnscheduled(rank, step, payload);
+            return;
+        }
+        Words[rank] = key | payload;
+        if constexpr (SetNode) {
+            Levels[0][rank / Fanout] = MinimumOf(&Words[rank / Fanout * Fanout]);
+        }
+    }
+
     static constexpr int LevelBits = 4;
     static constexpr int FanoutBits = 4;
     static_assert(Fanout == std::size_t{1} << FanoutBits);
