@@ -66,7 +66,8 @@ public:
         Rescheduled<true>(rank, step, payload);
     }
 
-    // The same for a site known to have no step (Never), without reading its word.
+    // Sets a site's step and payload, the step no later than the one it has (as for a site
+    // known to have none, Never), without reading its word.
     void ScheduleUnscheduled(std::size_t rank, std::uint32_t step, std::uint8_t payload) {
         const std::int32_t key = Word(step, 0);
         Words[rank] = key | payload;
