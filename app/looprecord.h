@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // One plotted point of the hysteresis loop: the run it belongs to (counted from 0
 // since the plot was last cleared), its branch and its step within the branch

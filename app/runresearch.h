@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "commandport.h"
 #include "domains.h"
 #include "looprecord.h"
 #include "researchfigures.h"
 #include "sitemap.h"
-#include "windowport.h"
 
 // The research figures of the window's last Run (figures/researchfigures.h), kept beside
 // its read-outs, which they never change: the loop figures from the run's plotted points,

@@ -297,8 +297,8 @@ void TForm1::SetTabOrder() {
 
 void TForm1::DrawPanelsAndLegends() {
     const QRgb background = palette().color(QPalette::Window).rgb();
-    for (TPanelShape shape : {TPanelShape::Shape1, TPanelShape::Shape2, TPanelShape::Shape3,
-                              TPanelShape::Shape4, TPanelShape::Shape22}) {
+    for (TPanel shape :
+         {TPanel::LeeMap, TPanel::HMaxMap, TPanel::EnergyMap, TPanel::HMinMap, TPanel::LoopPlot}) {
         DrawShape(SurfaceImage, PanelLook(shape), background);
     }
     for (int k = 0; k < LegendSwatchCount; ++k) {
@@ -306,64 +306,64 @@ void TForm1::DrawPanelsAndLegends() {
     }
 }
 
-QLineEdit* TForm1::Box(TEditBox box) const {
+QLineEdit* TForm1::Box(TParameter box) const {
     switch (box) {
-        case TEditBox::Edit1:
+        case TParameter::DilutionLevel:
             return Edit1;
-        case TEditBox::Edit2:
+        case TParameter::StandardDeviation:
             return Edit2;
-        case TEditBox::Edit3:
+        case TParameter::EnhancementConstant:
             return Edit3;
-        case TEditBox::Edit4:
+        case TParameter::InitialField:
             return Edit4;
-        case TEditBox::Edit5:
+        case TParameter::LatticeSize:
             return Edit5;
-        case TEditBox::Edit6:
+        case TParameter::FieldSteps:
             return Edit6;
-        case TEditBox::Edit10:
+        case TParameter::MinimumField:
             return Edit10;
     }
     return Edit1;
 }
 
-QLineEdit* TForm1::Box(TReadoutBox box) const {
+QLineEdit* TForm1::Box(TReadout box) const {
     switch (box) {
-        case TReadoutBox::MaskEdit1:
+        case TReadout::AppliedField:
             return MaskEdit1;
-        case TReadoutBox::MaskEdit2:
+        case TReadout::Magnetization:
             return MaskEdit2;
-        case TReadoutBox::MaskEdit3:
+        case TReadout::ExchangeBiasShift:
             return MaskEdit3;
-        case TReadoutBox::MaskEdit4:
+        case TReadout::Coercivity:
             return MaskEdit4;
-        case TReadoutBox::MaskEdit5:
+        case TReadout::VerticalShift:
             return MaskEdit5;
-        case TReadoutBox::MaskEdit6:
+        case TReadout::OpenEnd:
             return MaskEdit6;
-        case TReadoutBox::MaskEdit7:
+        case TReadout::UpFractionAtHmin:
             return MaskEdit7;
-        case TReadoutBox::MaskEdit8:
+        case TReadout::DownFractionAtHmax:
             return MaskEdit8;
-        case TReadoutBox::MaskEdit10:
+        case TReadout::SurfaceRatio:
             return MaskEdit10;
     }
     return MaskEdit1;
 }
 
-long double TForm1::ReadReal(TEditBox box) {
+long double TForm1::ReadReal(TParameter box) {
     return ReadRealText(Box(box)->text().toStdU32String(), Separator);
 }
 
-std::int32_t TForm1::ReadInteger(TEditBox box) {
+std::int32_t TForm1::ReadInteger(TParameter box) {
     return ReadIntegerText(Box(box)->text().toStdU32String());
 }
 
-std::string TForm1::BoxText(TEditBox box) {
+std::string TForm1::ParameterText(TParameter box) {
     return Box(box)->text().toStdString();
 }
 
 // The box shows its new text at the next live repaint, or when the command ends.
-void TForm1::WriteResult(TReadoutBox box, long double value) {
+void TForm1::WriteResult(TReadout box, long double value) {
     QLineEdit* readout = Box(box);
     const QString text = QString::fromStdU32String(FitReadout(FormatGeneral(value, Separator)));
     if (readout->text() != text) {
@@ -375,12 +375,12 @@ void TForm1::WriteResult(TReadoutBox box, long double value) {
 
 // The surface is redrawn at once; the screen shows it at the next live repaint, or
 // when the command ends.
-void TForm1::ClearPanel(TPanelShape shape) {
+void TForm1::ClearPanel(TPanel shape) {
     const TShapeLook look = PanelLook(shape);
     DrawShape(SurfaceImage, look, palette().color(QPalette::Window).rgb());
     update(look.Rect.Left, look.Rect.Top, look.Rect.Width, look.Rect.Height);
     WholeMaps.Clear(shape);
-    if (shape == TPanelShape::Shape22) {
+    if (shape == TPanel::LoopPlot) {
         LoopRecord.Clear();
     }
 }
@@ -402,7 +402,7 @@ void TForm1::PaintCell(TMapPanel panel, int i, int j, TCellColour colour) {
 }
 
 void TForm1::DrawLoopFrame() {
-    Plot->DrawFrame(ReadReal(TEditBox::Edit4), ReadReal(TEditBox::Edit10));
+    Plot->DrawFrame(ReadReal(TParameter::InitialField), ReadReal(TParameter::MinimumField));
 }
 
 void TForm1::PlotLoopPoint(double h, double m) {
@@ -526,11 +526,11 @@ void TForm1::Button3Click() {
     const std::size_t pointsBefore = LoopRecord.Points().size();
     const TCommandEnd end = RunCommand([this] { RunHysteresisCommand(ProgramLattice(), *this); });
     const auto& points = LoopRecord.Points();
-    RunResearch.RunEnded(std::vector<TLoopRecordPoint>(
-                             points.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::min(pointsBefore, points.size())),
-                             points.end()),
-                         end == TCommandEnd::Completed);
+    RunResearch.RunEnded(
+        std::vector<TLoopRecordPoint>(
+            points.begin() + static_cast<std::ptrdiff_t>(std::min(pointsBefore, points.size())),
+            points.end()),
+        end == TCommandEnd::Completed);
     // Spins change from the second field step on, after the first point.
     Origin.RunEnded(end == TCommandEnd::Completed, LoopRecord.Points().size() > pointsBefore);
     RefreshActions();
@@ -544,7 +544,7 @@ void TForm1::Button5Click() {
     if (CommandRunning()) {
         return;
     }
-    ClearPanel(TPanelShape::Shape22);
+    ClearPanel(TPanel::LoopPlot);
     update();
     RefreshActions();
 }
@@ -575,8 +575,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    for (TPanelShape shape : {TPanelShape::Shape1, TPanelShape::Shape2, TPanelShape::Shape3,
-                              TPanelShape::Shape4, TPanelShape::Shape22}) {
+    for (TPanel shape :
+         {TPanel::LeeMap, TPanel::HMaxMap, TPanel::EnergyMap, TPanel::HMinMap, TPanel::LoopPlot}) {
         const TPixelRect r = PanelLook(shape).Rect;
         if (QRect(r.Left, r.Top, r.Width, r.Height).contains(event->pos())) {
             RefreshActions();

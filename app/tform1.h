@@ -11,11 +11,11 @@
 #include <memory>
 #include <optional>
 
+#include "commandport.h"
 #include "latticeorigin.h"
 #include "looprecord.h"
 #include "runresearch.h"
 #include "wholemaps.h"
-#include "windowport.h"
 
 class QAction;
 class TCommandInputFilter;
@@ -27,8 +27,8 @@ class TLoopPlot;
 
 // The main window: the parameter boxes, the read-out boxes, the five buttons, the
 // panels drawn on its surface and the progress bar. Its click handlers run the
-// commands, which talk back to it through TWindowPort.
-class TForm1 : public QWidget, public TWindowPort {
+// commands, which talk back to it through TCommandPort.
+class TForm1 : public QWidget, public TCommandPort {
     Q_OBJECT
 
 public:
@@ -112,7 +112,7 @@ public:
     QAction* CopyCommandLineAction;
 
     // The parameter box the commands read as `box`.
-    QLineEdit* Box(TEditBox box) const;
+    QLineEdit* Box(TParameter box) const;
 
     // The separator for reading and writing numbers; follows the system locale.
     char32_t DecimalSeparator() const { return Separator; }
@@ -121,11 +121,11 @@ public:
     // Everything drawn on the window: panels, legends, cells and the plot.
     const QImage& Surface() const { return SurfaceImage; }
 
-    long double ReadReal(TEditBox box) override;
-    std::int32_t ReadInteger(TEditBox box) override;
-    std::string BoxText(TEditBox box) override;
-    void WriteResult(TReadoutBox box, long double value) override;
-    void ClearPanel(TPanelShape shape) override;
+    long double ReadReal(TParameter box) override;
+    std::int32_t ReadInteger(TParameter box) override;
+    std::string ParameterText(TParameter box) override;
+    void WriteResult(TReadout box, long double value) override;
+    void ClearPanel(TPanel shape) override;
     void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) override;
     void DrawLoopFrame() override;
     void PlotLoopPoint(double h, double m) override;
@@ -183,7 +183,7 @@ private:
     void AskAndSaveMaps();
     void CopyResults();
     void CopyCommandLine();
-    QLineEdit* Box(TReadoutBox box) const;
+    QLineEdit* Box(TReadout box) const;
 
     QImage SurfaceImage;
     std::unique_ptr<TLoopPlot> Plot;
@@ -195,7 +195,7 @@ private:
     TCommandInputFilter* InputFilter = nullptr;
     // The bar's position during a command, shown at the next live repaint.
     std::optional<int> PendingProgress;
-    // The value each read-out box was last written, by TReadoutBox.
+    // The value each read-out box was last written, by TReadout.
     std::array<std::optional<long double>, 9> ReadoutValues;
     TLoopRecord LoopRecord;
     // The research figures of the last Run, for "Copy results" below the read-outs.

@@ -129,16 +129,16 @@ QString TForm1::SaveMapsPng(const QString& folder) const {
 // the window, with the value's shortest exact text and the regional separator; below
 // them, marked as such, the research figures of the last Run.
 QString TForm1::ResultsText() const {
-    const std::pair<TReadoutBox, QString> readouts[] = {
-        {TReadoutBox::MaskEdit10, Label1->text() + QLatin1Char(' ') + Label26->text()},
-        {TReadoutBox::MaskEdit3, Label11->text()},
-        {TReadoutBox::MaskEdit4, Label13->text()},
-        {TReadoutBox::MaskEdit5, Label12->text()},
-        {TReadoutBox::MaskEdit7, Label19->text()},
-        {TReadoutBox::MaskEdit2, Label14->text()},
-        {TReadoutBox::MaskEdit1, Label15->text()},
-        {TReadoutBox::MaskEdit6, Label18->text()},
-        {TReadoutBox::MaskEdit8, Label20->text()},
+    const std::pair<TReadout, QString> readouts[] = {
+        {TReadout::SurfaceRatio, Label1->text() + QLatin1Char(' ') + Label26->text()},
+        {TReadout::ExchangeBiasShift, Label11->text()},
+        {TReadout::Coercivity, Label13->text()},
+        {TReadout::VerticalShift, Label12->text()},
+        {TReadout::UpFractionAtHmin, Label19->text()},
+        {TReadout::Magnetization, Label14->text()},
+        {TReadout::AppliedField, Label15->text()},
+        {TReadout::OpenEnd, Label18->text()},
+        {TReadout::DownFractionAtHmax, Label20->text()},
     };
     QString text;
     for (const auto& [box, label] : readouts) {

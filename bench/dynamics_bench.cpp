@@ -25,7 +25,7 @@ void BM_Dynamics(benchmark::State& bench) {
     auto lattice = std::make_unique<TLatticeState>(CapacityForLattice(n));
     TQuietWindow window;
     TUniformGenerator generator;
-    window.Set(TEditBox::Edit5, n);
+    window.Set(TParameter::LatticeSize, n);
     RunLeeCommand(*lattice, window, generator, 1);
     RunQrfCommand(*lattice, window, generator);
     for (auto _ : bench) {

@@ -27,8 +27,8 @@ void BM_Engine(benchmark::State& bench) {
     auto lattice = std::make_unique<TLatticeState>(n < 300 ? 300 : n);
     TQuietWindow window;
     TUniformGenerator generator;
-    window.Set(TEditBox::Edit5, n);
-    window.Set(TEditBox::Edit6, steps);
+    window.Set(TParameter::LatticeSize, n);
+    window.Set(TParameter::FieldSteps, steps);
     RunLeeCommand(*lattice, window, generator, 1);
     RunQrfCommand(*lattice, window, generator);
     TSweepEngine engine = TSweepEngine::Visiting;

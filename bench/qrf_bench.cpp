@@ -26,7 +26,7 @@ struct TPreparedLattice {
     TUniformGenerator generator;
 
     TPreparedLattice() {
-        window.Texts[TEditBox::Edit5] = U"1000";
+        window.Texts[TParameter::LatticeSize] = U"1000";
         RunLeeCommand(*lattice, window, generator, 1);
     }
 };
@@ -47,10 +47,10 @@ void BM_QrfCommandWithLibraryLog(benchmark::State& bench) {
     TPreparedLattice prepared;
     TLatticeState& state = *prepared.lattice;
     for (auto _ : bench) {
-        prepared.window.ClearPanel(TPanelShape::Shape2);
+        prepared.window.ClearPanel(TPanel::HMaxMap);
         FillBlock(state.RandomField, state.LatticeSize, 0.0);
         FillWithBoundaryCopy(state.RandomField, state.LatticeSize, [&](int, int) {
-            const long double sd = prepared.window.ReadReal(TEditBox::Edit2);
+            const long double sd = prepared.window.ReadReal(TParameter::StandardDeviation);
             return StoreDouble(PolarNormalDeviate(prepared.generator, 0.0L, sd,
                                                   [](long double s) { return std::log(s); }));
         });

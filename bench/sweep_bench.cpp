@@ -22,8 +22,8 @@ void RunSweeps(benchmark::State& bench, const char32_t* enhancement,
     TQuietWindow window;
     TUniformGenerator generator;
     const std::string size = std::to_string(n);
-    window.Texts[TEditBox::Edit5] = std::u32string(size.begin(), size.end());
-    window.Texts[TEditBox::Edit3] = enhancement;
+    window.Texts[TParameter::LatticeSize] = std::u32string(size.begin(), size.end());
+    window.Texts[TParameter::EnhancementConstant] = enhancement;
     RunLeeCommand(*lattice, window, generator, 1);
     RunQrfCommand(*lattice, window, generator);
     for (auto _ : bench) {

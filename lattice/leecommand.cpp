@@ -15,17 +15,17 @@ bool IsPainted(int i, int j) {
 
 }  // namespace
 
-void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator& generator,
+void RunLeeCommand(TLatticeState& state, TCommandPort& window, TUniformGenerator& generator,
                    std::uint32_t clockSeed) {
     state.LatticeSize = 0;
     state.EnhancedCount = 0;
 
-    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
-                                   window.BoxText(TEditBox::Edit5), state.Capacity());
+    const int n = CheckLatticeSize(window.ReadInteger(TParameter::LatticeSize),
+                                   window.ParameterText(TParameter::LatticeSize), state.Capacity());
     state.LatticeSize = n;
 
-    window.ClearPanel(TPanelShape::Shape1);
-    window.ClearPanel(TPanelShape::Shape3);
+    window.ClearPanel(TPanel::LeeMap);
+    window.ClearPanel(TPanel::EnergyMap);
 
     for (TSiteMap* map : {&state.Exchange, &state.ExchangeEnergy, &state.ExchangeField,
                           &state.PrevLocalField, &state.LocalField}) {
@@ -41,14 +41,15 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     const auto uniform = std::make_unique<TSiteMap>(state.Capacity());
     FillWithBoundaryCopy(*uniform, n, [&](int, int) { return generator.NextUniform(); });
 
-    const double dilution = StoreDouble(window.ReadReal(TEditBox::Edit1));
+    const double dilution = StoreDouble(window.ReadReal(TParameter::DilutionLevel));
 
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             TCellColour colour = TCellColour::White;
             if ((*uniform)(i, j) < dilution) {
                 // The enhancement constant is read only where a site is enhanced.
-                state.Exchange(i, j) = StoreDouble(window.ReadReal(TEditBox::Edit3));
+                state.Exchange(i, j) =
+                    StoreDouble(window.ReadReal(TParameter::EnhancementConstant));
                 ++state.EnhancedCount;
                 colour = TCellColour::Red;
             } else {
@@ -61,7 +62,7 @@ void RunLeeCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
         }
     }
 
-    window.WriteResult(TReadoutBox::MaskEdit10,
+    window.WriteResult(TReadout::SurfaceRatio,
                        CheckedDivide(static_cast<long double>(state.EnhancedCount),
                                      static_cast<long double>(n * n)));
 

@@ -4,8 +4,8 @@
 #include "commands.h"
 #include "normaldeviate.h"
 
-void RunQrfCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator& generator) {
-    window.ClearPanel(TPanelShape::Shape2);
+void RunQrfCommand(TLatticeState& state, TCommandPort& window, TUniformGenerator& generator) {
+    window.ClearPanel(TPanel::HMaxMap);
 
     // The size of the last exchange command; 0 or less leaves nothing to fill.
     const int n = state.LatticeSize;
@@ -13,7 +13,7 @@ void RunQrfCommand(TLatticeState& state, TWindowPort& window, TUniformGenerator&
     FillBlock(state.RandomField, n, 0.0);
 
     FillWithBoundaryCopy(state.RandomField, n, [&](int, int) {
-        const long double standardDeviation = window.ReadReal(TEditBox::Edit2);
+        const long double standardDeviation = window.ReadReal(TParameter::StandardDeviation);
         return StoreDouble(NormalDeviate(generator, 0.0L, standardDeviation));
     });
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "commandport.h"
 #include "sitemap.h"
-#include "windowport.h"
 
 // One map of the whole lattice as its panel would colour it, one entry per site;
 // a site that was never coloured shows the panel's face.
@@ -30,21 +30,21 @@ struct TWholeMap {
 // its two maps site by site, and each branch of a run leaves its final spins.
 class TWholeMaps {
 public:
-    void Clear(TPanelShape shape) {
+    void Clear(TPanel shape) {
         switch (shape) {
-            case TPanelShape::Shape1:
+            case TPanel::LeeMap:
                 Map(TMapPanel::Lee) = {};
                 break;
-            case TPanelShape::Shape2:
+            case TPanel::HMaxMap:
                 Map(TMapPanel::HMax) = {};
                 break;
-            case TPanelShape::Shape3:
+            case TPanel::EnergyMap:
                 Map(TMapPanel::Energy) = {};
                 break;
-            case TPanelShape::Shape4:
+            case TPanel::HMinMap:
                 Map(TMapPanel::HMin) = {};
                 break;
-            case TPanelShape::Shape22:
+            case TPanel::LoopPlot:
                 break;
         }
     }

@@ -23,10 +23,10 @@ TEST(BranchFields, AreTheFieldsTheCommandSweepsAt) {
     for (const auto& range : ranges) {
         auto state = FreshLattice();
         TRecordingWindow window;
-        window.SetText(TEditBox::Edit4, range[0]);
-        window.SetText(TEditBox::Edit10, range[1]);
-        window.SetText(TEditBox::Edit6, range[2]);
-        window.SetText(TEditBox::Edit5, "3");
+        window.SetText(TParameter::InitialField, range[0]);
+        window.SetText(TParameter::MinimumField, range[1]);
+        window.SetText(TParameter::FieldSteps, range[2]);
+        window.SetText(TParameter::LatticeSize, "3");
         const TBranchFields fields = ComputeBranchFields(InputsOf(window, *state));
         ASSERT_TRUE(fields.Complete);
         RunHysteresisCommand(*state, window);

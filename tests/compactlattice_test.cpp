@@ -113,7 +113,7 @@ public:
         TRecordingWindow::PaintCell(panel, i, j, colour);
     }
 
-    void WriteResult(TReadoutBox box, long double value) override {
+    void WriteResult(TReadout box, long double value) override {
         Values.push_back(Name(box) + " " + Bits(value));
         TRecordingWindow::WriteResult(box, value);
     }
@@ -159,7 +159,7 @@ void Prepare(TFullRecordingWindow& window, const TCompactCase& c, bool logSweepC
     window.LogSweepCells = logSweepCells;
     window.FailAtProgress = c.FailAtProgress;
     for (int k = 0; k < ParameterCount; ++k) {
-        window.SetText(ParameterOptions[k].Box, c.Texts[k]);
+        window.SetText(ParameterOptions[k].Parameter, c.Texts[k]);
     }
 }
 

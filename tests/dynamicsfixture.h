@@ -22,10 +22,10 @@ struct TDisorder {
 inline std::unique_ptr<TLatticeState> PreparedLattice(const TDisorder& d) {
     auto state = std::make_unique<TLatticeState>(CapacityForLattice(d.N + 1));
     TRecordingWindow window;
-    window.SetText(TEditBox::Edit5, std::to_string(d.N));
-    window.SetText(TEditBox::Edit1, d.Dilution);
-    window.SetText(TEditBox::Edit3, d.Enhancement);
-    window.SetText(TEditBox::Edit2, d.Sd);
+    window.SetText(TParameter::LatticeSize, std::to_string(d.N));
+    window.SetText(TParameter::DilutionLevel, d.Dilution);
+    window.SetText(TParameter::EnhancementConstant, d.Enhancement);
+    window.SetText(TParameter::StandardDeviation, d.Sd);
     TUniformGenerator generator;
     RunLeeCommand(*state, window, generator, d.Seed);
     RunQrfCommand(*state, window, generator);
@@ -43,10 +43,10 @@ inline std::vector<double> Spins(const TFieldLattice& lattice) {
 // A window whose boxes hold a loop's limits, which notes where the descending branch ends.
 struct TLoopWindow : TRecordingWindow {
     TLoopWindow(int n, const std::string& h0, const std::string& hmin, const std::string& steps) {
-        SetText(TEditBox::Edit5, std::to_string(n));
-        SetText(TEditBox::Edit4, h0);
-        SetText(TEditBox::Edit10, hmin);
-        SetText(TEditBox::Edit6, steps);
+        SetText(TParameter::LatticeSize, std::to_string(n));
+        SetText(TParameter::InitialField, h0);
+        SetText(TParameter::MinimumField, hmin);
+        SetText(TParameter::FieldSteps, steps);
     }
     void BranchEnded(TSweepBranch branch, const TSiteMap&, int) override {
         if (branch == TSweepBranch::Descending) {

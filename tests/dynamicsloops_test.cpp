@@ -153,7 +153,7 @@ TEST(AdiabaticLoop, HandDerivedLimitsWithoutDisorder) {
             {0, TSweepBranch::Ascending, std::nextafter(c.Threshold, infinity), c.N * c.N},
         };
         EXPECT_EQ(loop.Avalanches.Each, expected) << c.Name;
-        EXPECT_EQ(loop.Window.Written.at(TReadoutBox::MaskEdit3), 0.0L) << c.Name;
+        EXPECT_EQ(loop.Window.Written.at(TReadout::ExchangeBiasShift), 0.0L) << c.Name;
     }
 }
 
@@ -166,8 +166,8 @@ TEST(RelaxedLoop, SingleSiteTurnsAtZeroField) {
     const std::vector<TRecordingWindow::TLoopPoint> expected = {
         {2, 1}, {0, 1}, {-2, -1}, {-4, -1}, {-2, -1}, {0, -1}, {2, 1}, {4, 1}};
     EXPECT_EQ(loop.Window.Points, expected);
-    EXPECT_EQ(loop.Window.Written.at(TReadoutBox::MaskEdit3), 0.0L);  // E-B shift
-    EXPECT_EQ(loop.Window.Written.at(TReadoutBox::MaskEdit4), 2.0L);  // coercivity
+    EXPECT_EQ(loop.Window.Written.at(TReadout::ExchangeBiasShift), 0.0L);  // E-B shift
+    EXPECT_EQ(loop.Window.Written.at(TReadout::Coercivity), 2.0L);         // coercivity
 }
 
 // Successive loops: each starts from the spins the previous one left, never from +1.

@@ -70,13 +70,13 @@ TSessionDigests RunSession(const TGoldenCase& c, TRecordingWindow& window, TEngi
     auto state = FreshLattice();
     TUniformGenerator generator;
     window.LogCells = c.N <= 20;
-    window.SetText(TEditBox::Edit5, std::to_string(c.N));
-    window.SetText(TEditBox::Edit1, c.Dilution);
-    window.SetText(TEditBox::Edit3, c.Enhancement);
-    window.SetText(TEditBox::Edit2, c.Deviation);
-    window.SetText(TEditBox::Edit4, c.H0);
-    window.SetText(TEditBox::Edit10, c.Hmin);
-    window.SetText(TEditBox::Edit6, c.Steps);
+    window.SetText(TParameter::LatticeSize, std::to_string(c.N));
+    window.SetText(TParameter::DilutionLevel, c.Dilution);
+    window.SetText(TParameter::EnhancementConstant, c.Enhancement);
+    window.SetText(TParameter::StandardDeviation, c.Deviation);
+    window.SetText(TParameter::InitialField, c.H0);
+    window.SetText(TParameter::MinimumField, c.Hmin);
+    window.SetText(TParameter::FieldSteps, c.Steps);
     RunLeeCommand(*state, window, generator, c.Seed);
     RunQrfCommand(*state, window, generator);
     engine = RunHysteresisCommandWith(choice, *state, window);
@@ -137,10 +137,10 @@ TEST(GoldenSessions, ReproduceBitForBit) {
         EXPECT_EQ(digests.Session, c.Digest) << "N = " << c.N;
         ExpectPaints(c, engine, digests.Paint);
         ASSERT_FALSE(window.Points.empty());
-        std::printf("N = %d: %s %s %s %s\n", c.N, window.Shown[TReadoutBox::MaskEdit3].c_str(),
-                    window.Shown[TReadoutBox::MaskEdit4].c_str(),
-                    window.Shown[TReadoutBox::MaskEdit6].c_str(),
-                    window.Shown[TReadoutBox::MaskEdit7].c_str());
+        std::printf("N = %d: %s %s %s %s\n", c.N, window.Shown[TReadout::ExchangeBiasShift].c_str(),
+                    window.Shown[TReadout::Coercivity].c_str(),
+                    window.Shown[TReadout::OpenEnd].c_str(),
+                    window.Shown[TReadout::UpFractionAtHmin].c_str());
     }
 }
 

@@ -17,10 +17,10 @@ struct TRun {
     TRecordingWindow Window;
 
     TRun(const std::string& h0, const std::string& hmin, const std::string& steps, int n) {
-        Window.SetText(TEditBox::Edit4, h0);
-        Window.SetText(TEditBox::Edit10, hmin);
-        Window.SetText(TEditBox::Edit6, steps);
-        Window.SetText(TEditBox::Edit5, std::to_string(n));
+        Window.SetText(TParameter::InitialField, h0);
+        Window.SetText(TParameter::MinimumField, hmin);
+        Window.SetText(TParameter::FieldSteps, steps);
+        Window.SetText(TParameter::LatticeSize, std::to_string(n));
     }
     std::string Run() {
         return ErrorOf([&] { RunHysteresisCommand(*State, Window); });
@@ -65,7 +65,7 @@ TEST(HysteresisCommand, WorkedExampleOnThreeByThree) {
         // The end.
         "MaskEdit7 1    ", "MaskEdit8 0    ", "MaskEdit6 0    "};
     EXPECT_EQ(run.Writes(), expected);
-    EXPECT_EQ(run.Window.Written[TReadoutBox::MaskEdit2], 1.0L);
+    EXPECT_EQ(run.Window.Written[TReadout::Magnetization], 1.0L);
     EXPECT_EQ(run.State->CoerciveFieldUp, 3.0);
     EXPECT_EQ(run.State->MinMagnetization, -1.0);
     EXPECT_EQ(run.State->MaxMagnetization, 1.0);
@@ -83,8 +83,8 @@ TEST(HysteresisCommand, FormsTheShiftWithAnEarlierCoerciveFieldDown) {
     run.State->CoerciveFieldDown = -0.7;  // left by an earlier run
     ASSERT_EQ(run.Run(), "");
     const long double down = 0.7;  // the stored double, not the decimal
-    EXPECT_EQ(run.Window.Written[TReadoutBox::MaskEdit3], (down - 3.0L) * -0.5L);
-    EXPECT_EQ(run.Window.Written[TReadoutBox::MaskEdit4], down + 3.0L);
+    EXPECT_EQ(run.Window.Written[TReadout::ExchangeBiasShift], (down - 3.0L) * -0.5L);
+    EXPECT_EQ(run.Window.Written[TReadout::Coercivity], down + 3.0L);
     EXPECT_EQ(run.State->CoerciveFieldDown, -0.7);
 }
 
@@ -155,7 +155,7 @@ TEST(HysteresisCommand, ExactZeroMagnetizationIsNoSignChange) {
     EXPECT_EQ(magnetizations, (std::vector<double>{1, 1, 1, 0, -1, -1, -1, -1, -1, 0, 1, 1}));
     EXPECT_EQ(run.State->CoerciveFieldDown, 7.0);
     EXPECT_EQ(run.State->CoerciveFieldUp, 5.0);
-    EXPECT_EQ(run.Window.Shown.count(TReadoutBox::MaskEdit3), 0u);
+    EXPECT_EQ(run.Window.Shown.count(TReadout::ExchangeBiasShift), 0u);
 }
 
 TEST(HysteresisCommand, BeforeAnyExchangeCommandEveryMagnetizationIsZero) {
@@ -165,9 +165,9 @@ TEST(HysteresisCommand, BeforeAnyExchangeCommandEveryMagnetizationIsZero) {
     for (const auto& point : run.Window.Points)
         EXPECT_EQ(point.M, 0.0);
     EXPECT_EQ(run.Window.CellPaints, 0);
-    EXPECT_EQ(run.Window.Shown.count(TReadoutBox::MaskEdit5), 0u);  // never above 0.5
-    EXPECT_EQ(run.Window.Shown[TReadoutBox::MaskEdit7], "0    ");
-    EXPECT_EQ(run.Window.Shown[TReadoutBox::MaskEdit6], "1    ");
+    EXPECT_EQ(run.Window.Shown.count(TReadout::VerticalShift), 0u);  // never above 0.5
+    EXPECT_EQ(run.Window.Shown[TReadout::UpFractionAtHmin], "0    ");
+    EXPECT_EQ(run.Window.Shown[TReadout::OpenEnd], "1    ");
     for (int i = 1; i <= 5; ++i) {
         for (int j = 1; j <= 5; ++j)
             EXPECT_EQ(run.State->Spin(i, j), 1.0);
@@ -179,8 +179,8 @@ TEST(HysteresisCommand, RepeatedRunsGiveTheSameResults) {
     auto state = FreshLattice();
     TRecordingWindow window;
     TUniformGenerator generator;
-    window.SetText(TEditBox::Edit5, "12");
-    window.SetText(TEditBox::Edit1, "0.2");
+    window.SetText(TParameter::LatticeSize, "12");
+    window.SetText(TParameter::DilutionLevel, "0.2");
     RunLeeCommand(*state, window, generator, 5);
     RunQrfCommand(*state, window, generator);
     std::vector<std::vector<std::string>> logs;
@@ -217,7 +217,7 @@ TEST(HysteresisCommand, StepErrorsStopBeforeTheFrame) {
     };
     for (const TCase& c : cases) {
         TRun run(c.H0, c.Hmin, c.Steps, 1);
-        run.Window.SetText(TEditBox::Edit5, c.N);
+        run.Window.SetText(TParameter::LatticeSize, c.N);
         EXPECT_EQ(run.Run(), c.Message) << c.H0 << " " << c.Hmin << " " << c.Steps;
         EXPECT_EQ(run.Window.Count("DrawLoopFrame"), 0);
         EXPECT_EQ(run.Window.Count("ClearPanel Shape4"), 1);
@@ -246,7 +246,7 @@ TEST(HysteresisCommand, PaintsTheBranchPanelsWithTheSpins) {
 }
 
 // The literal rule evaluates the whole exchange-field map at every visit.
-void WholeMapRun(TLatticeState& s, TWindowPort& w) {
+void WholeMapRun(TLatticeState& s, TCommandPort& w) {
     RunHysteresisSweep(s, w, [](TLatticeState& state, int i, int j, int n) {
         EvaluateExchangeField(state, n);
         return state.ExchangeField(i, j);

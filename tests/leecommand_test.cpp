@@ -41,12 +41,12 @@ struct TLee {
 
 TEST(LeeCommand, WithoutDilutionEveryConstantIsOneAndEnhancementIsNeverRead) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "5");
-    lee.Window.SetText(TEditBox::Edit1, "0");
-    lee.Window.SetText(TEditBox::Edit3, "not a number");
+    lee.Window.SetText(TParameter::LatticeSize, "5");
+    lee.Window.SetText(TParameter::DilutionLevel, "0");
+    lee.Window.SetText(TParameter::EnhancementConstant, "not a number");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.Window.Count("ReadReal Edit3"), 0);
-    EXPECT_EQ(lee.Window.Shown[TReadoutBox::MaskEdit10], "0    ");
+    EXPECT_EQ(lee.Window.Shown[TReadout::SurfaceRatio], "0    ");
     EXPECT_EQ(lee.State->EnhancedCount, 0);
     for (int i = 1; i <= 5; ++i) {
         for (int j = 1; j <= 5; ++j) {
@@ -63,12 +63,12 @@ TEST(LeeCommand, WithoutDilutionEveryConstantIsOneAndEnhancementIsNeverRead) {
 
 TEST(LeeCommand, FullDilutionEnhancesEverySite) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "4");
-    lee.Window.SetText(TEditBox::Edit1, "1");
-    lee.Window.SetText(TEditBox::Edit3, "2.5");
+    lee.Window.SetText(TParameter::LatticeSize, "4");
+    lee.Window.SetText(TParameter::DilutionLevel, "1");
+    lee.Window.SetText(TParameter::EnhancementConstant, "2.5");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.State->EnhancedCount, 16);
-    EXPECT_EQ(lee.Window.Shown[TReadoutBox::MaskEdit10], "1    ");
+    EXPECT_EQ(lee.Window.Shown[TReadout::SurfaceRatio], "1    ");
     EXPECT_EQ(lee.Window.Count("ReadReal Edit3"), 16);
     EXPECT_EQ(lee.State->ExchangeEnergy(1, 1), 5.0);
     EXPECT_EQ(lee.State->ExchangeEnergy(1, 2), 7.5);
@@ -84,8 +84,8 @@ TEST(LeeCommand, ComparesStrictlyWithTheDilutionLevel) {
     for (const auto& [dilution, expectedCount] :
          std::vector<std::pair<double, int>>{{u, 0}, {std::nextafter(u, 1.0), 4}}) {
         TLee lee;
-        lee.Window.SetText(TEditBox::Edit5, "2");
-        lee.Window.SetText(TEditBox::Edit1, ExactText(dilution));
+        lee.Window.SetText(TParameter::LatticeSize, "2");
+        lee.Window.SetText(TParameter::DilutionLevel, ExactText(dilution));
         ASSERT_EQ(lee.Run(), "");
         EXPECT_EQ(lee.State->EnhancedCount, expectedCount) << ExactText(dilution);
         // Every site's energy is twice the shared constant.
@@ -111,8 +111,8 @@ TEST(LeeCommand, OneEnhancedInteriorSiteGivesABlackCrossWithAYellowCentre) {
     const std::vector<double> draws = Draws(seed, n);
     const double minimum = *std::min_element(draws.begin(), draws.end());
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "9");
-    lee.Window.SetText(TEditBox::Edit1, ExactText(std::nextafter(minimum, 1.0)));
+    lee.Window.SetText(TParameter::LatticeSize, "9");
+    lee.Window.SetText(TParameter::DilutionLevel, ExactText(std::nextafter(minimum, 1.0)));
     ASSERT_EQ(lee.Run(seed), "");
     ASSERT_EQ(lee.State->EnhancedCount, 1);
     EXPECT_EQ(lee.State->ExchangeEnergy(4, 5), 4.0);
@@ -128,11 +128,12 @@ TEST(LeeCommand, OneEnhancedInteriorSiteGivesABlackCrossWithAYellowCentre) {
 TEST(LeeCommand, ThreeByThreeCountsTheCopiesOfAnEnhancedCorner) {
     const std::uint32_t seed = SeedWithMinimumAt(3, [](int i, int j) { return i == 1 && j == 1; });
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "3");
-    lee.Window.SetText(TEditBox::Edit1, ExactText(std::nextafter(Draws(seed, 3)[0], 1.0)));
+    lee.Window.SetText(TParameter::LatticeSize, "3");
+    lee.Window.SetText(TParameter::DilutionLevel,
+                       ExactText(std::nextafter(Draws(seed, 3)[0], 1.0)));
     ASSERT_EQ(lee.Run(seed), "");
     EXPECT_EQ(lee.State->EnhancedCount, 4);
-    EXPECT_EQ(lee.Window.Written[TReadoutBox::MaskEdit10], 4.0L / 9.0L);
+    EXPECT_EQ(lee.Window.Written[TReadout::SurfaceRatio], 4.0L / 9.0L);
     for (auto [i, j] : {std::pair{1, 1}, {1, 3}, {3, 1}, {3, 3}}) {
         EXPECT_EQ(lee.State->Exchange(i, j), 10.0);
     }
@@ -140,21 +141,21 @@ TEST(LeeCommand, ThreeByThreeCountsTheCopiesOfAnEnhancedCorner) {
 
 TEST(LeeCommand, OneByOneReadsTheNeighboursLeftOutsideTheLattice) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "1");
+    lee.Window.SetText(TParameter::LatticeSize, "1");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.State->ExchangeEnergy(1, 1), 0.0);
 
-    lee.Window.SetText(TEditBox::Edit5, "3");
-    lee.Window.SetText(TEditBox::Edit1, "0");
+    lee.Window.SetText(TParameter::LatticeSize, "3");
+    lee.Window.SetText(TParameter::DilutionLevel, "0");
     ASSERT_EQ(lee.Run(), "");
-    lee.Window.SetText(TEditBox::Edit5, "1");
+    lee.Window.SetText(TParameter::LatticeSize, "1");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.State->ExchangeEnergy(1, 1), 2.0);
 }
 
 TEST(LeeCommand, SeedsFromTheClockAndDrawsOneNumberPerGeneratedSite) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "6");
+    lee.Window.SetText(TParameter::LatticeSize, "6");
     ASSERT_EQ(lee.Run(777), "");
     TUniformGenerator replica;
     replica.Seed(777);
@@ -166,8 +167,8 @@ TEST(LeeCommand, SeedsFromTheClockAndDrawsOneNumberPerGeneratedSite) {
 TEST(LeeCommand, PaintsEachCellAsSoonAsItsSiteIsDecided) {
     TLee lee;
     lee.Window.LogCells = true;
-    lee.Window.SetText(TEditBox::Edit5, "2");
-    lee.Window.SetText(TEditBox::Edit1, "0");
+    lee.Window.SetText(TParameter::LatticeSize, "2");
+    lee.Window.SetText(TParameter::DilutionLevel, "0");
     ASSERT_EQ(lee.Run(), "");
     const std::vector<std::string> expected = {"ReadInteger Edit5",
                                                "ClearPanel Shape1",
@@ -187,7 +188,7 @@ TEST(LeeCommand, PaintsEachCellAsSoonAsItsSiteIsDecided) {
 
 TEST(LeeCommand, PaintsOnlyTheFirstSeventyRowsAndColumns) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "100");
+    lee.Window.SetText(TParameter::LatticeSize, "100");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.Window.CellPaints, 2 * 70 * 70);
     EXPECT_TRUE(lee.Window.Cell(TMapPanel::Lee, 70, 70).has_value());
@@ -199,7 +200,7 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
         TLee lee;
         lee.State->LatticeSize = 7;
         lee.State->Exchange(1, 1) = 5.0;
-        lee.Window.SetText(TEditBox::Edit5, "abc");
+        lee.Window.SetText(TParameter::LatticeSize, "abc");
         EXPECT_EQ(lee.Run(), "'abc' is not a valid integer value");
         EXPECT_EQ(lee.State->LatticeSize, 0);
         EXPECT_EQ(lee.State->Exchange(1, 1), 5.0);
@@ -208,7 +209,7 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
     // Sizes outside 1..300 are refused before anything is cleared.
     for (const char* text : {"0", "-4", "301", " 2147483647"}) {
         TLee lee;
-        lee.Window.SetText(TEditBox::Edit5, text);
+        lee.Window.SetText(TParameter::LatticeSize, text);
         EXPECT_EQ(lee.Run(),
                   "'" + std::string(text) + "' is not a valid lattice size: use 1 to 300");
         EXPECT_EQ(lee.State->LatticeSize, 0);
@@ -219,8 +220,8 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
         TLee lee;
         lee.State->Exchange(2, 2) = 5.0;
         lee.State->LocalField(2, 2) = 5.0;
-        lee.Window.SetText(TEditBox::Edit5, "4");
-        lee.Window.SetText(TEditBox::Edit1, "0,04");
+        lee.Window.SetText(TParameter::LatticeSize, "4");
+        lee.Window.SetText(TParameter::DilutionLevel, "0,04");
         EXPECT_EQ(lee.Run(), "'0,04' is not a valid floating point value");
         EXPECT_EQ(lee.State->LatticeSize, 4);
         EXPECT_EQ(lee.State->EnhancedCount, 0);
@@ -228,16 +229,16 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
         EXPECT_EQ(lee.State->LocalField(2, 2), 0.0);
         EXPECT_EQ(lee.State->Spin(4, 4), 1.0);
         EXPECT_EQ(lee.Window.Count("ClearPanel Shape3"), 1);
-        EXPECT_EQ(lee.Window.Shown.count(TReadoutBox::MaskEdit10), 0u);
+        EXPECT_EQ(lee.Window.Shown.count(TReadout::SurfaceRatio), 0u);
     }
     // Enhancement constant not a real: stops at the first enhanced site.
     {
         const int n = 6;
         const std::vector<double> draws = Draws(Seed, n);
         TLee lee;
-        lee.Window.SetText(TEditBox::Edit5, "6");
-        lee.Window.SetText(TEditBox::Edit1, "0.5");
-        lee.Window.SetText(TEditBox::Edit3, "ten");
+        lee.Window.SetText(TParameter::LatticeSize, "6");
+        lee.Window.SetText(TParameter::DilutionLevel, "0.5");
+        lee.Window.SetText(TParameter::EnhancementConstant, "ten");
         EXPECT_EQ(lee.Run(), "'ten' is not a valid floating point value");
         const auto first =
             std::find_if(draws.begin(), draws.end(), [](double u) { return u < 0.5; });
@@ -254,17 +255,17 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
         }
         EXPECT_EQ(lee.State->EnhancedCount, 0);
         EXPECT_EQ(lee.Window.Count("PaintCell Energy 1 1 Yellow"), 0);
-        EXPECT_EQ(lee.Window.Shown.count(TReadoutBox::MaskEdit10), 0u);
+        EXPECT_EQ(lee.Window.Shown.count(TReadout::SurfaceRatio), 0u);
     }
 }
 
 TEST(LeeCommand, LaterSmallerLatticeLeavesTheOuterSitesAlone) {
     TLee lee;
-    lee.Window.SetText(TEditBox::Edit5, "20");
-    lee.Window.SetText(TEditBox::Edit1, "1");
+    lee.Window.SetText(TParameter::LatticeSize, "20");
+    lee.Window.SetText(TParameter::DilutionLevel, "1");
     ASSERT_EQ(lee.Run(), "");
-    lee.Window.SetText(TEditBox::Edit5, "10");
-    lee.Window.SetText(TEditBox::Edit1, "0");
+    lee.Window.SetText(TParameter::LatticeSize, "10");
+    lee.Window.SetText(TParameter::DilutionLevel, "0");
     ASSERT_EQ(lee.Run(), "");
     EXPECT_EQ(lee.State->Exchange(10, 10), 1.0);
     EXPECT_EQ(lee.State->Exchange(11, 11), 10.0);

@@ -17,7 +17,7 @@ struct TQrf {
 
     // Sizes the lattice the way the exchange command does.
     void Size(int n, std::uint32_t seed = 99) {
-        Window.SetText(TEditBox::Edit5, std::to_string(n));
+        Window.SetText(TParameter::LatticeSize, std::to_string(n));
         RunLeeCommand(*State, Window, Generator, seed);
         Window.Log.clear();
     }
@@ -37,7 +37,7 @@ TEST(QrfCommand, BeforeAnyExchangeCommandOnlyClearsTheHMaxPanel) {
 TEST(QrfCommand, DrawsPolarDeviatesFromTheSeededSequence) {
     TQrf qrf;
     qrf.Size(4, 2024);
-    qrf.Window.SetText(TEditBox::Edit2, "1.5");
+    qrf.Window.SetText(TParameter::StandardDeviation, "1.5");
     ASSERT_EQ(qrf.Run(), "");
 
     TUniformGenerator replica;
@@ -71,7 +71,7 @@ TEST(QrfCommand, StandardDeviationScalesAndItsSignFlipsTheDeviates) {
     auto fieldsFor = [](const std::string& sd) {
         TQrf qrf;
         qrf.Size(5, 7);
-        qrf.Window.SetText(TEditBox::Edit2, sd);
+        qrf.Window.SetText(TParameter::StandardDeviation, sd);
         EXPECT_EQ(qrf.Run(), "");
         return std::move(qrf.State);
     };
@@ -98,7 +98,7 @@ TEST(QrfCommand, RepeatedRunsContinueTheSequence) {
 TEST(QrfCommand, UsesTheExchangeCommandsSizeNotTheBox) {
     TQrf qrf;
     qrf.Size(3);
-    qrf.Window.SetText(TEditBox::Edit5, "5");
+    qrf.Window.SetText(TParameter::LatticeSize, "5");
     ASSERT_EQ(qrf.Run(), "");
     EXPECT_EQ(qrf.Window.Count("ReadReal Edit2"), 4);
     EXPECT_EQ(qrf.State->RandomField(4, 4), 0.0);
@@ -108,7 +108,7 @@ TEST(QrfCommand, BadDeviationLeavesZeroFields) {
     TQrf qrf;
     qrf.Size(4);
     ASSERT_EQ(qrf.Run(), "");
-    qrf.Window.SetText(TEditBox::Edit2, "two");
+    qrf.Window.SetText(TParameter::StandardDeviation, "two");
     EXPECT_EQ(qrf.Run(), "'two' is not a valid floating point value");
     for (int i = 1; i <= 4; ++i) {
         for (int j = 1; j <= 4; ++j) {
@@ -121,7 +121,7 @@ TEST(QrfCommand, BadDeviationLeavesZeroFields) {
 TEST(QrfCommand, FieldsHaveMeanZeroAndTheGivenDeviation) {
     TQrf qrf;
     qrf.Size(300, 31337);
-    qrf.Window.SetText(TEditBox::Edit2, "2");
+    qrf.Window.SetText(TParameter::StandardDeviation, "2");
     ASSERT_EQ(qrf.Run(), "");
     // The 299 x 299 generated sites are independent deviates.
     const int count = 299 * 299;

@@ -53,41 +53,42 @@ std::u32string FromUtf8(const std::string& utf8) {
 
 }  // namespace
 
-std::string Name(TEditBox box) {
+std::string Name(TParameter box) {
     switch (box) {
-        case TEditBox::Edit1:
+        case TParameter::DilutionLevel:
             return "Edit1";
-        case TEditBox::Edit2:
+        case TParameter::StandardDeviation:
             return "Edit2";
-        case TEditBox::Edit3:
+        case TParameter::EnhancementConstant:
             return "Edit3";
-        case TEditBox::Edit4:
+        case TParameter::InitialField:
             return "Edit4";
-        case TEditBox::Edit5:
+        case TParameter::LatticeSize:
             return "Edit5";
-        case TEditBox::Edit6:
+        case TParameter::FieldSteps:
             return "Edit6";
-        case TEditBox::Edit10:
+        case TParameter::MinimumField:
             return "Edit10";
     }
     return "?";
 }
 
-std::string Name(TReadoutBox box) {
+std::string Name(TReadout box) {
     static const char* names[] = {"MaskEdit1", "MaskEdit2", "MaskEdit3", "MaskEdit4", "MaskEdit5",
                                   "MaskEdit6", "MaskEdit7", "MaskEdit8", "MaskEdit10"};
     return names[static_cast<int>(box)];
 }
 
-std::string Name(TPanelShape shape) {
+std::string Name(TPanel shape) {
     static const char* names[] = {"Shape1", "Shape2", "Shape3", "Shape4", "Shape22"};
     return names[static_cast<int>(shape)];
 }
 
 TRecordingWindow::TRecordingWindow() {
-    Texts = {{TEditBox::Edit1, U"0.04"}, {TEditBox::Edit2, U"2"},  {TEditBox::Edit3, U"10"},
-             {TEditBox::Edit4, U"3"},    {TEditBox::Edit5, U"20"}, {TEditBox::Edit6, U"300"},
-             {TEditBox::Edit10, U"-3"}};
+    Texts = {{TParameter::DilutionLevel, U"0.04"},     {TParameter::StandardDeviation, U"2"},
+             {TParameter::EnhancementConstant, U"10"}, {TParameter::InitialField, U"3"},
+             {TParameter::LatticeSize, U"20"},         {TParameter::FieldSteps, U"300"},
+             {TParameter::MinimumField, U"-3"}};
     // The plot's own arithmetic, so that its errors and progress values are real.
     OnFrame = [this](long double h0, long double hmin) {
         Scale = TLoopPlotScale::Compute(h0, hmin);
@@ -97,7 +98,7 @@ TRecordingWindow::TRecordingWindow() {
     };
 }
 
-void TRecordingWindow::SetText(TEditBox box, const std::string& utf8) {
+void TRecordingWindow::SetText(TParameter box, const std::string& utf8) {
     Texts[box] = FromUtf8(utf8);
 }
 
@@ -113,33 +114,33 @@ int TRecordingWindow::Count(const std::string& logEntry) const {
     return count;
 }
 
-long double TRecordingWindow::ReadReal(TEditBox box) {
+long double TRecordingWindow::ReadReal(TParameter box) {
     Log.push_back("ReadReal " + Name(box));
     return ReadRealText(Texts[box], DecimalSeparator);
 }
 
-std::int32_t TRecordingWindow::ReadInteger(TEditBox box) {
+std::int32_t TRecordingWindow::ReadInteger(TParameter box) {
     Log.push_back("ReadInteger " + Name(box));
     return ReadIntegerText(Texts[box]);
 }
 
-std::string TRecordingWindow::BoxText(TEditBox box) {
+std::string TRecordingWindow::ParameterText(TParameter box) {
     return ToUtf8(Texts[box]);
 }
 
-void TRecordingWindow::WriteResult(TReadoutBox box, long double value) {
+void TRecordingWindow::WriteResult(TReadout box, long double value) {
     Shown[box] = ToUtf8(FitReadout(FormatGeneral(value, DecimalSeparator)));
     Written[box] = value;
     Log.push_back("WriteResult " + Name(box) + " " + Shown[box]);
 }
 
-void TRecordingWindow::ClearPanel(TPanelShape shape) {
+void TRecordingWindow::ClearPanel(TPanel shape) {
     Log.push_back("ClearPanel " + Name(shape));
-    const int panel = shape == TPanelShape::Shape1   ? static_cast<int>(TMapPanel::Lee)
-                      : shape == TPanelShape::Shape3 ? static_cast<int>(TMapPanel::Energy)
-                      : shape == TPanelShape::Shape4 ? static_cast<int>(TMapPanel::HMin)
-                      : shape == TPanelShape::Shape2 ? static_cast<int>(TMapPanel::HMax)
-                                                     : -1;
+    const int panel = shape == TPanel::LeeMap      ? static_cast<int>(TMapPanel::Lee)
+                      : shape == TPanel::EnergyMap ? static_cast<int>(TMapPanel::Energy)
+                      : shape == TPanel::HMinMap   ? static_cast<int>(TMapPanel::HMin)
+                      : shape == TPanel::HMaxMap   ? static_cast<int>(TMapPanel::HMax)
+                                                   : -1;
     if (panel >= 0) {
         Cells[panel] = {};
     }
@@ -159,8 +160,8 @@ void TRecordingWindow::PaintCell(TMapPanel panel, int i, int j, TCellColour colo
 
 void TRecordingWindow::DrawLoopFrame() {
     Log.push_back("DrawLoopFrame");
-    const long double h0 = ReadReal(TEditBox::Edit4);
-    const long double hmin = ReadReal(TEditBox::Edit10);
+    const long double h0 = ReadReal(TParameter::InitialField);
+    const long double hmin = ReadReal(TParameter::MinimumField);
     if (OnFrame) {
         OnFrame(h0, hmin);
     }

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "commandport.h"
 #include "loopplotgeometry.h"
-#include "windowport.h"
 
 // A window for the commands that remembers everything they did: the calls in order
 // (cell paints only when LogCells is set), the colour last painted in every cell, the
 // read-out boxes as they would show, the loop points and the progress values.
-class TRecordingWindow : public TWindowPort {
+class TRecordingWindow : public TCommandPort {
 public:
     struct TLoopPoint {
         double H;
@@ -25,7 +25,7 @@ public:
 
     TRecordingWindow();
 
-    std::map<TEditBox, std::u32string> Texts;
+    std::map<TParameter, std::u32string> Texts;
     char32_t DecimalSeparator = U'.';
     bool LogCells = false;
     std::vector<std::string> Log;
@@ -36,8 +36,8 @@ public:
         Cells{};
     long CellPaints = 0;
 
-    std::map<TReadoutBox, std::string> Shown;  // five characters, UTF-8
-    std::map<TReadoutBox, long double> Written;
+    std::map<TReadout, std::string> Shown;  // five characters, UTF-8
+    std::map<TReadout, long double> Written;
     std::vector<TLoopPoint> Points;
     std::vector<int> ProgressValues;
 
@@ -47,15 +47,15 @@ public:
     std::function<int(TSweepBranch, double)> Progress;
     std::optional<TLoopPlotScale> Scale;
 
-    void SetText(TEditBox box, const std::string& utf8);
+    void SetText(TParameter box, const std::string& utf8);
     std::optional<TCellColour> Cell(TMapPanel panel, int i, int j) const;
     int Count(const std::string& logEntry) const;
 
-    long double ReadReal(TEditBox box) override;
-    std::int32_t ReadInteger(TEditBox box) override;
-    std::string BoxText(TEditBox box) override;
-    void WriteResult(TReadoutBox box, long double value) override;
-    void ClearPanel(TPanelShape shape) override;
+    long double ReadReal(TParameter box) override;
+    std::int32_t ReadInteger(TParameter box) override;
+    std::string ParameterText(TParameter box) override;
+    void WriteResult(TReadout box, long double value) override;
+    void ClearPanel(TPanel shape) override;
     void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) override;
     void DrawLoopFrame() override;
     void PlotLoopPoint(double h, double m) override;
@@ -63,9 +63,9 @@ public:
     void SetSweepProgress(TSweepBranch branch, double h) override;
 };
 
-std::string Name(TEditBox box);
-std::string Name(TReadoutBox box);
-std::string Name(TPanelShape shape);
+std::string Name(TParameter box);
+std::string Name(TReadout box);
+std::string Name(TPanel shape);
 
 // Runs a command and returns the message of the CommandError it threw ("" if none).
 std::string ErrorOf(const std::function<void()>& command);

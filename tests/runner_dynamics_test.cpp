@@ -117,8 +117,8 @@ namespace {
 
 TRunParameters Converted(const std::string& size, const std::string& dilution) {
     TRunParameters parameters = DefaultParameters();
-    parameters.Texts[ParameterIndex(TEditBox::Edit5)] = size;
-    parameters.Texts[ParameterIndex(TEditBox::Edit1)] = dilution;
+    parameters.Texts[ParameterIndex(TParameter::LatticeSize)] = size;
+    parameters.Texts[ParameterIndex(TParameter::DilutionLevel)] = dilution;
     ConvertAndCheck(parameters);
     return parameters;
 }
@@ -199,7 +199,8 @@ TEST(DynamicsRealization, TorusNumbersAreItsOwnSites) {
     ASSERT_EQ(numbers.ExchangeConstants.size(), 144u);
     for (int i = 1; i <= 12; ++i) {
         for (int j = 1; j <= 12; ++j) {
-            const double constant = numbers.ExchangeConstants[static_cast<std::size_t>((i - 1) * 12 + j - 1)];
+            const double constant =
+                numbers.ExchangeConstants[static_cast<std::size_t>((i - 1) * 12 + j - 1)];
             EXPECT_EQ(constant == 10.0, lee.Colour(i, j) == TCellColour::Red) << i << ' ' << j;
             EXPECT_TRUE(constant == 10.0 || constant == 1.0);
         }

@@ -4,12 +4,12 @@
 
 #include <bit>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "commands.h"
 #include "mapfiles.h"
@@ -35,7 +35,9 @@ TDomainFigures FloodFill(const TWholeMap& map, TCellColour colour) {
     TDomainFigures figures;
     const int n = map.Size;
     std::vector<bool> seen(map.Cells.size(), false);
-    const auto marked = [&](int i, int j) { return map.Coloured(i, j) && map.Colour(i, j) == colour; };
+    const auto marked = [&](int i, int j) {
+        return map.Coloured(i, j) && map.Colour(i, j) == colour;
+    };
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             if (!marked(i, j) || seen[map.Index(i, j)]) {
@@ -48,7 +50,8 @@ TDomainFigures FloodFill(const TWholeMap& map, TCellColour colour) {
                 const auto [a, b] = stack.back();
                 stack.pop_back();
                 ++size;
-                for (const auto& [x, y] : {std::pair{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}}) {
+                for (const auto& [x, y] :
+                     {std::pair{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}}) {
                     if (x >= 1 && x <= n && y >= 1 && y <= n && marked(x, y) &&
                         !seen[map.Index(x, y)]) {
                         seen[map.Index(x, y)] = true;
@@ -78,10 +81,10 @@ TEST(RunnerResearch, FormedFromTheRealizationsLoopAndMaps) {
         for (std::uint32_t r = 0; r < 6; ++r) {
             const TRealizationResult result =
                 RunRealization(parameters, RealizationSeed(3, r), true, nullptr);
-            TResearchValues expected = ResearchValues(
-                ComputeLoopFigures(result.Down, result.Up, true),
-                FloodFill(result.Maps.Map(TMapPanel::HMin), TCellColour::Black),
-                FloodFill(result.Maps.Map(TMapPanel::HMax), TCellColour::Yellow));
+            TResearchValues expected =
+                ResearchValues(ComputeLoopFigures(result.Down, result.Up, true),
+                               FloodFill(result.Maps.Map(TMapPanel::HMin), TCellColour::Black),
+                               FloodFill(result.Maps.Map(TMapPanel::HMax), TCellColour::Yellow));
             EXPECT_EQ(result.Research, expected) << texts[0] << " realization " << r;
             for (const TLoopSample& point : result.Down) {
                 exactZeros += point.Magnetization == 0.0 ? 1 : 0;
@@ -162,8 +165,7 @@ TEST(RunnerMaps, SnapshotsAreTheSpinsAfterTheNearestStep) {
         const TSnapshotRequest& request = (*requests)[k];
         const TSpinSnapshot& snapshot = result.Snapshots[k];
         EXPECT_EQ(snapshot.Name, request.Name());
-        const auto& branch =
-            request.Branch == TSweepBranch::Descending ? result.Down : result.Up;
+        const auto& branch = request.Branch == TSweepBranch::Descending ? result.Down : result.Up;
         std::size_t nearest = 0;
         for (std::size_t s = 1; s < branch.size(); ++s) {
             if (std::fabs(branch[s].Field - request.Field) <
@@ -191,10 +193,10 @@ TEST(RunnerMaps, SnapshotsAreTheSpinsAfterTheNearestStep) {
 TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
     const std::vector<std::string> cases[] = {
         {"9", "3.5", "0.3", "1.5", "3", "-3", "20"},
-        {"9", "-0", "0.5", "1.5", "3", "-3", "20"},    // K = -0 stays -0
-        {"9", "7", "0", "1.5", "3", "-3", "20"},       // nothing enhanced
-        {"9", "1e300", "0.3", "1.5", "3", "-3", "20"}, // the window's lattice
-        {"2", "10", "0.9", "2", "3", "-3", "20"},      // the smallest compact lattice
+        {"9", "-0", "0.5", "1.5", "3", "-3", "20"},     // K = -0 stays -0
+        {"9", "7", "0", "1.5", "3", "-3", "20"},        // nothing enhanced
+        {"9", "1e300", "0.3", "1.5", "3", "-3", "20"},  // the window's lattice
+        {"2", "10", "0.9", "2", "3", "-3", "20"},       // the smallest compact lattice
     };
     for (const std::vector<std::string>& texts : cases) {
         const TRunParameters parameters = Parameters(texts);
@@ -203,7 +205,7 @@ TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
         TUniformGenerator generator;
         TRecordingWindow window;
         for (int k = 0; k < ParameterCount; ++k) {
-            window.SetText(ParameterOptions[k].Box, texts[static_cast<std::size_t>(k)]);
+            window.SetText(ParameterOptions[k].Parameter, texts[static_cast<std::size_t>(k)]);
         }
         RunLeeCommand(state, window, generator, 77);
         RunQrfCommand(state, window, generator);
@@ -227,8 +229,8 @@ TEST(RunnerMaps, NumbersAreTheStoredDoubles) {
 TEST(RunnerMaps, NpyHeaderIsNumpyFormatOne) {
     const std::string bytes = NpyFloat64({1.5, -2}, 1, 2);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
-    const std::size_t header = static_cast<unsigned char>(bytes[8]) +
-                               256 * static_cast<unsigned char>(bytes[9]);
+    const std::size_t header =
+        static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
     EXPECT_EQ((10 + header) % 64, 0u);
     EXPECT_EQ(bytes.substr(10, header),
               std::string("{'descr': '<f8', 'fortran_order': False, 'shape': (1, 2), }") +
@@ -274,12 +276,13 @@ TEST(RunnerMaps, NumpyReadsEveryValueBack) {
     };
     for (const auto& [name, expected] : files) {
         const std::string command =
-            std::string(python) + " -c \"import numpy, sys\n"
-                                  "a = numpy.load(sys.argv[1])\n"
-                                  "assert a.shape == (23, 23), a.shape\n"
-                                  "assert a.dtype in (numpy.float64, numpy.int8), a.dtype\n"
-                                  "for v in a.flatten():\n"
-                                  "    print(float(v).hex() if a.dtype == numpy.float64 else int(v))\" " +
+            std::string(python) +
+            " -c \"import numpy, sys\n"
+            "a = numpy.load(sys.argv[1])\n"
+            "assert a.shape == (23, 23), a.shape\n"
+            "assert a.dtype in (numpy.float64, numpy.int8), a.dtype\n"
+            "for v in a.flatten():\n"
+            "    print(float(v).hex() if a.dtype == numpy.float64 else int(v))\" " +
             (folder / (std::string(name) + ".npy")).string();
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -61,8 +61,9 @@ TEST(ScanPoints, RangeValuesAreExtendedAndReachTheCommandsUnrounded) {
     ConvertAndCheck(point);
     EXPECT_EQ(point.Values[Sd], *point.Exact[Sd]);
     THeadlessPort port(point, false, nullptr);
-    EXPECT_EQ(port.ReadReal(TEditBox::Edit2), *point.Exact[Sd]);
-    EXPECT_EQ(port.ReadReal(TEditBox::Edit1), 0.04L);  // a text, converted as the window does
+    EXPECT_EQ(port.ReadReal(TParameter::StandardDeviation), *point.Exact[Sd]);
+    EXPECT_EQ(port.ReadReal(TParameter::DilutionLevel),
+              0.04L);  // a text, converted as the window does
 }
 
 TEST(DecimalRangeTexts, ComputesTerminatingDecimalsOnTheTexts) {

@@ -162,20 +162,20 @@ TEST(Realization, EqualsTheWindowsCommandSequenceFromProgramStart) {
         TUniformGenerator generator;
         TRecordingWindow window;
         for (int k = 0; k < ParameterCount; ++k) {
-            window.SetText(ParameterOptions[k].Box, c.Texts[k]);
+            window.SetText(ParameterOptions[k].Parameter, c.Texts[k]);
         }
         RunLeeCommand(state, window, generator, c.Seed);
         RunQrfCommand(state, window, generator);
         RunHysteresisCommand(state, window);
 
-        const std::pair<TReadoutBox, TFigure> figures[] = {
-            {TReadoutBox::MaskEdit3, TFigure::ExchangeBiasShift},
-            {TReadoutBox::MaskEdit4, TFigure::Coercivity},
-            {TReadoutBox::MaskEdit5, TFigure::VerticalShift},
-            {TReadoutBox::MaskEdit6, TFigure::OpenEnd},
-            {TReadoutBox::MaskEdit7, TFigure::UpFractionAtHmin},
-            {TReadoutBox::MaskEdit8, TFigure::DownFractionAtHmax},
-            {TReadoutBox::MaskEdit10, TFigure::SurfaceRatio},
+        const std::pair<TReadout, TFigure> figures[] = {
+            {TReadout::ExchangeBiasShift, TFigure::ExchangeBiasShift},
+            {TReadout::Coercivity, TFigure::Coercivity},
+            {TReadout::VerticalShift, TFigure::VerticalShift},
+            {TReadout::OpenEnd, TFigure::OpenEnd},
+            {TReadout::UpFractionAtHmin, TFigure::UpFractionAtHmin},
+            {TReadout::DownFractionAtHmax, TFigure::DownFractionAtHmax},
+            {TReadout::SurfaceRatio, TFigure::SurfaceRatio},
         };
         for (const auto& [box, figure] : figures) {
             const auto written = window.Written.find(box);

@@ -240,10 +240,10 @@ TOutcome RunCase(TEngineChoice choice, const TLatticeState& prepared, const TCas
     outcome.State = std::make_unique<TLatticeState>(prepared);
     outcome.Window = std::make_unique<TTracingWindow>(*outcome.State, c.N);
     TTracingWindow& window = *outcome.Window;
-    window.SetText(TEditBox::Edit4, c.H0);
-    window.SetText(TEditBox::Edit10, c.Hmin);
-    window.SetText(TEditBox::Edit6, c.Steps);
-    window.SetText(TEditBox::Edit5, std::to_string(c.N));
+    window.SetText(TParameter::InitialField, c.H0);
+    window.SetText(TParameter::MinimumField, c.Hmin);
+    window.SetText(TParameter::FieldSteps, c.Steps);
+    window.SetText(TParameter::LatticeSize, std::to_string(c.N));
     window.FailAtCall = c.FailAtCall;
     window.Failure = c.Failure;
     try {
@@ -364,8 +364,8 @@ std::unique_ptr<TLatticeState> PreparedLattice(int capacity, int n, std::uint32_
     auto state = std::make_unique<TLatticeState>(capacity);
     TRecordingWindow window;
     TUniformGenerator generator;
-    window.SetText(TEditBox::Edit5, std::to_string(n));
-    window.SetText(TEditBox::Edit3, enhancement);
+    window.SetText(TParameter::LatticeSize, std::to_string(n));
+    window.SetText(TParameter::EnhancementConstant, enhancement);
     RunLeeCommand(*state, window, generator, seed);
     RunQrfCommand(*state, window, generator);
     return state;
@@ -465,7 +465,7 @@ TEST(SweepEngines, ARunStoppedWhilePaintingLeavesAStateTheNextRunAgreesOn) {
     for (const long stopAt : {0L, 1599L, 1600L, 5000L}) {
         TLatticeState state(*prepared);
         TPaintStoppingWindow window(state, 40);
-        window.SetText(TEditBox::Edit5, "40");
+        window.SetText(TParameter::LatticeSize, "40");
         window.StopAtPaint = stopAt;
         EXPECT_THROW(RunHysteresisCommandWith(TEngineChoice::EventDriven, state, window),
                      TTracingWindow::TStopRequest);

@@ -360,7 +360,7 @@ private slots:
         Form->PaintCell(TMapPanel::Lee, 1, 1, TCellColour::Red);
         Form->PaintCell(TMapPanel::HMax, 1, 1, TCellColour::Black);
         Form->PaintCell(TMapPanel::HMin, 1, 1, TCellColour::Black);
-        Form->ClearPanel(TPanelShape::Shape4);
+        Form->ClearPanel(TPanel::HMinMap);
         QVERIFY(ShowsPlainPanel(*Form, Shape4Pixels));
         QVERIFY(AreaHas(*Form, 25, 29, 24, 28, Red));
         QVERIFY(AreaHas(*Form, 321, 325, 24, 28, Black));
@@ -432,21 +432,21 @@ private slots:
     }
 
     void readoutShowsProgramTextAsItIs() {
-        Form->WriteResult(TReadoutBox::MaskEdit1, 0.00001L);
+        Form->WriteResult(TReadout::AppliedField, 0.00001L);
         QCOMPARE(Form->MaskEdit1->text(), QStringLiteral("1E-5 "));
-        Form->WriteResult(TReadoutBox::MaskEdit6, -0.000015L);
+        Form->WriteResult(TReadout::OpenEnd, -0.000015L);
         QCOMPARE(Form->MaskEdit6->text(), QStringLiteral("-1.5E"));
-        Form->WriteResult(TReadoutBox::MaskEdit10, 0.0425L);
+        Form->WriteResult(TReadout::SurfaceRatio, 0.0425L);
         QCOMPARE(Form->MaskEdit10->text(), QStringLiteral("0.042"));
     }
 
     void separatorSetsHowNumbersAreWrittenAndRead() {
         Form->SetDecimalSeparator(U',');
-        Form->WriteResult(TReadoutBox::MaskEdit2, 0.0425L);
+        Form->WriteResult(TReadout::Magnetization, 0.0425L);
         QCOMPARE(Form->MaskEdit2->text(), QStringLiteral("0,042"));
         Form->Edit2->setText("2,5");
-        QCOMPARE(static_cast<double>(Form->ReadReal(TEditBox::Edit2)), 2.5);
-        QVERIFY_THROWS_EXCEPTION(CommandError, Form->ReadReal(TEditBox::Edit1));
+        QCOMPARE(static_cast<double>(Form->ReadReal(TParameter::StandardDeviation)), 2.5);
+        QVERIFY_THROWS_EXCEPTION(CommandError, Form->ReadReal(TParameter::DilutionLevel));
         Form->Button1->click();
         QCOMPARE(Errors, QStringList{"'0.04' is not a valid floating point value."});
     }
@@ -466,11 +466,11 @@ private slots:
 
     void boxesAreReadAsTyped() {
         Form->Edit6->setText("$14");
-        QCOMPARE(Form->ReadInteger(TEditBox::Edit6), 20);
+        QCOMPARE(Form->ReadInteger(TParameter::FieldSteps), 20);
         Form->Edit10->setText(" -2.5e1 ");
-        QCOMPARE(static_cast<double>(Form->ReadReal(TEditBox::Edit10)), -25.0);
+        QCOMPARE(static_cast<double>(Form->ReadReal(TParameter::MinimumField)), -25.0);
         Form->Edit5->setText(QString::fromUtf8("20 \xC2\xB5"));
-        QCOMPARE(Form->BoxText(TEditBox::Edit5), std::string("20 \xC2\xB5"));
+        QCOMPARE(Form->ParameterText(TParameter::LatticeSize), std::string("20 \xC2\xB5"));
     }
 
     void progressOutsideTheRangeShowsAtTheNearerEnd() {

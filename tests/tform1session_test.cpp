@@ -22,11 +22,11 @@
 
 #include "fullprecision.h"
 #include "generalformat.h"
-#include "loopfigures.h"
-#include "researchfigures.h"
 #include "latticepanels.h"
 #include "latticestate.h"
+#include "loopfigures.h"
 #include "programoptions.h"
+#include "researchfigures.h"
 #include "textconversion.h"
 #include "tform1.h"
 
@@ -397,7 +397,8 @@ private slots:
         Form->Edit1->setText("0,04");
         PrepareAndRun();
         const QStringList lines = Form->ResultsText().split('\n', Qt::SkipEmptyParts);
-        const qsizetype heading = lines.indexOf(QRegularExpression("Research figures of the last Run.*"));
+        const qsizetype heading =
+            lines.indexOf(QRegularExpression("Research figures of the last Run.*"));
         QVERIFY(heading > 0);  // the read-outs first
         for (qsizetype k = 0; k < heading; ++k) {
             QVERIFY(!lines[k].startsWith("hc_"));
@@ -424,9 +425,9 @@ private slots:
         for (const QString& line : lines.mid(heading + 1 + expectedLines.size())) {
             domainKeys << line.section('\t', 0, 0);
         }
-        QCOMPARE(domainKeys, QStringList({"domains_hmin", "mean_domain_size_hmin",
-                                          "largest_domain_hmin", "domains_hmax",
-                                          "mean_domain_size_hmax", "largest_domain_hmax"}));
+        QCOMPARE(domainKeys,
+                 QStringList({"domains_hmin", "mean_domain_size_hmin", "largest_domain_hmin",
+                              "domains_hmax", "mean_domain_size_hmax", "largest_domain_hmax"}));
 
         // A Run stopped midway: the figures of its points, without the area.
         PostWhenMagnetizationTurns(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -456,11 +457,12 @@ private slots:
         const QString line = Form->CommandLineText();
         QVERIFY(line.startsWith("exchange-bias-run "));
         const QStringList words = ShellWords(line.section(' ', 1));
-        const std::pair<QString, TEditBox> reals[] = {{"--enhancement", TEditBox::Edit3},
-                                                      {"--dilution", TEditBox::Edit1},
-                                                      {"--sd", TEditBox::Edit2},
-                                                      {"--h0", TEditBox::Edit4},
-                                                      {"--hmin", TEditBox::Edit10}};
+        const std::pair<QString, TParameter> reals[] = {
+            {"--enhancement", TParameter::EnhancementConstant},
+            {"--dilution", TParameter::DilutionLevel},
+            {"--sd", TParameter::StandardDeviation},
+            {"--h0", TParameter::InitialField},
+            {"--hmin", TParameter::MinimumField}};
         QCOMPARE(words.size(), 8);
         for (const auto& [option, box] : reals) {
             const QStringList hit = words.filter(QRegularExpression("^" + option + "="));

@@ -40,12 +40,13 @@ std::uint64_t DigestDoubles(const double* values, std::size_t count, std::uint64
 }
 
 TTracingWindow::TTracingWindow(const TLatticeState& state, int n) : State(state), N(n) {
-    Texts = {{TEditBox::Edit1, U"0.04"}, {TEditBox::Edit2, U"2"},  {TEditBox::Edit3, U"10"},
-             {TEditBox::Edit4, U"3"},    {TEditBox::Edit5, U"20"}, {TEditBox::Edit6, U"300"},
-             {TEditBox::Edit10, U"-3"}};
+    Texts = {{TParameter::DilutionLevel, U"0.04"},     {TParameter::StandardDeviation, U"2"},
+             {TParameter::EnhancementConstant, U"10"}, {TParameter::InitialField, U"3"},
+             {TParameter::LatticeSize, U"20"},         {TParameter::FieldSteps, U"300"},
+             {TParameter::MinimumField, U"-3"}};
 }
 
-void TTracingWindow::SetText(TEditBox box, const std::string& ascii) {
+void TTracingWindow::SetText(TParameter box, const std::string& ascii) {
     Texts[box] = std::u32string(ascii.begin(), ascii.end());
 }
 
@@ -82,32 +83,32 @@ void TTracingWindow::TRaster::Paint(TPart part, int i, int j, std::uint8_t colou
     }
 }
 
-long double TTracingWindow::ReadReal(TEditBox box) {
+long double TTracingWindow::ReadReal(TParameter box) {
     Call(1, box);
     return ReadRealText(Texts[box], U'.');
 }
 
-std::int32_t TTracingWindow::ReadInteger(TEditBox box) {
+std::int32_t TTracingWindow::ReadInteger(TParameter box) {
     Call(2, box);
     return ReadIntegerText(Texts[box]);
 }
 
-std::string TTracingWindow::BoxText(TEditBox box) {
+std::string TTracingWindow::ParameterText(TParameter box) {
     return ToUtf8(Texts[box]);
 }
 
-void TTracingWindow::WriteResult(TReadoutBox box, long double value) {
+void TTracingWindow::WriteResult(TReadout box, long double value) {
     // The 80 bits of the extended value; the padding bytes are left out.
     unsigned char bits[10];
     std::memcpy(bits, &value, sizeof bits);
     Call(3, box, bits);
 }
 
-void TTracingWindow::ClearPanel(TPanelShape shape) {
+void TTracingWindow::ClearPanel(TPanel shape) {
     Call(4, shape);
-    if (shape == TPanelShape::Shape4) {
+    if (shape == TPanel::HMinMap) {
         HMin.Clear();
-    } else if (shape == TPanelShape::Shape2) {
+    } else if (shape == TPanel::HMaxMap) {
         HMax.Clear();
     }
 }
@@ -142,8 +143,8 @@ void TTracingWindow::BranchEnded(TSweepBranch branch, const TSiteMap& spins, int
 
 void TTracingWindow::DrawLoopFrame() {
     Call(6);
-    const long double h0 = ReadReal(TEditBox::Edit4);
-    const long double hmin = ReadReal(TEditBox::Edit10);
+    const long double h0 = ReadReal(TParameter::InitialField);
+    const long double hmin = ReadReal(TParameter::MinimumField);
     Scale = TLoopPlotScale::Compute(h0, hmin);
 }
 

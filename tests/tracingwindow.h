@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "commandport.h"
 #include "latticestate.h"
 #include "loopplotgeometry.h"
-#include "windowport.h"
 
 // A window for comparing two engines bit for bit, cheap enough for thousands of runs.
 // It reads the boxes, computes the plot's scale and the progress values with the
@@ -27,7 +27,7 @@
 //   colour, so the parts' colours are the picture.
 // - at every branch end, a digest of the spins handed over.
 // It can fail at its k-th call other than a cell paint, as a window stopped mid-run would.
-class TTracingWindow : public TWindowPort {
+class TTracingWindow : public TCommandPort {
 public:
     struct TStep {
         std::uint64_t Calls;
@@ -42,7 +42,7 @@ public:
     // Traces the spins of `state`'s n x n lattice.
     TTracingWindow(const TLatticeState& state, int n);
 
-    std::map<TEditBox, std::u32string> Texts;
+    std::map<TParameter, std::u32string> Texts;
     std::uint64_t CallDigest = 0;
     long Calls = 0;  // calls other than PaintCell
     long CellPaints = 0;
@@ -51,13 +51,13 @@ public:
     long FailAtCall = -1;
     TFailure Failure = TFailure::None;
 
-    void SetText(TEditBox box, const std::string& ascii);
+    void SetText(TParameter box, const std::string& ascii);
 
-    long double ReadReal(TEditBox box) override;
-    std::int32_t ReadInteger(TEditBox box) override;
-    std::string BoxText(TEditBox box) override;
-    void WriteResult(TReadoutBox box, long double value) override;
-    void ClearPanel(TPanelShape shape) override;
+    long double ReadReal(TParameter box) override;
+    std::int32_t ReadInteger(TParameter box) override;
+    std::string ParameterText(TParameter box) override;
+    void WriteResult(TReadout box, long double value) override;
+    void ClearPanel(TPanel shape) override;
     void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) override;
     void BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) override;
     void DrawLoopFrame() override;

@@ -31,20 +31,20 @@ std::uint32_t CellRgb(TCellColour colour) {
     return WhiteRgb;
 }
 
-TShapeLook PanelLook(TPanelShape shape) {
+TShapeLook PanelLook(TPanel shape) {
     const auto panel = [](int left, int top, std::uint32_t border, std::uint32_t face) {
         return TShapeLook{{left, top, PanelSize, PanelSize}, border, face};
     };
     switch (shape) {
-        case TPanelShape::Shape1:
+        case TPanel::LeeMap:
             return panel(21, 20, RedRgb, WhiteRgb);
-        case TPanelShape::Shape2:
+        case TPanel::HMaxMap:
             return panel(317, 20, BlackRgb, YellowRgb);
-        case TPanelShape::Shape3:
+        case TPanel::EnergyMap:
             return panel(21, 343, BlackRgb, YellowRgb);
-        case TPanelShape::Shape4:
+        case TPanel::HMinMap:
             return panel(317, 343, BlackRgb, YellowRgb);
-        case TPanelShape::Shape22:
+        case TPanel::LoopPlot:
             return panel(637, 343, BlackRgb, WhiteRgb);
     }
     return {};

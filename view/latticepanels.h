@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // Where the panels and the cells of the lattice maps lie on the window's surface, in
 // client pixels. Plain geometry, no drawing.
@@ -35,7 +35,7 @@ struct TShapeLook {
 };
 
 // The five 289 x 289 panels.
-TShapeLook PanelLook(TPanelShape shape);
+TShapeLook PanelLook(TPanel shape);
 
 // The six 15 x 15 legend swatches, in no particular order.
 inline constexpr int LegendSwatchCount = 6;

@@ -6,8 +6,8 @@
 #include <QRect>
 #include <optional>
 
+#include "commandport.h"
 #include "loopplotgeometry.h"
-#include "windowport.h"
 
 class QPainter;
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // Where the hysteresis plot puts its pixels. Plain arithmetic, no drawing: the plot
 // panel spans columns 637..925 and rows 343..631, centred on (781, 487).

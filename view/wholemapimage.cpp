@@ -5,18 +5,18 @@
 
 namespace {
 
-TPanelShape ShapeOf(TMapPanel panel) {
+TPanel ShapeOf(TMapPanel panel) {
     switch (panel) {
         case TMapPanel::Lee:
-            return TPanelShape::Shape1;
+            return TPanel::LeeMap;
         case TMapPanel::Energy:
-            return TPanelShape::Shape3;
+            return TPanel::EnergyMap;
         case TMapPanel::HMin:
-            return TPanelShape::Shape4;
+            return TPanel::HMinMap;
         case TMapPanel::HMax:
-            return TPanelShape::Shape2;
+            return TPanel::HMaxMap;
     }
-    return TPanelShape::Shape1;
+    return TPanel::LeeMap;
 }
 
 }  // namespace

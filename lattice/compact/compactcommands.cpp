@@ -18,7 +18,7 @@ bool IsPainted(int i, int j) {
     return i <= PaintedSites && j <= PaintedSites;
 }
 
-void Colour(TWindowPort& window, TMapPanel panel, int i, int j, int n, TCellColour colour) {
+void Colour(TCommandPort& window, TMapPanel panel, int i, int j, int n, TCellColour colour) {
     if (IsPainted(i, j)) {
         window.PaintCell(panel, i, j, colour);
     }
@@ -29,8 +29,8 @@ void Colour(TWindowPort& window, TMapPanel panel, int i, int j, int n, TCellColo
 // the texts do not change, so every conversion must give the first one's value.
 class TEnhancement {
 public:
-    double Read(TWindowPort& window) {
-        const double value = StoreDouble(window.ReadReal(TEditBox::Edit3));
+    double Read(TCommandPort& window) {
+        const double value = StoreDouble(window.ReadReal(TParameter::EnhancementConstant));
         if (Value && std::bit_cast<std::uint64_t>(*Value) != std::bit_cast<std::uint64_t>(value)) {
             throw std::logic_error("the enhancement constant changed during a command");
         }
@@ -45,22 +45,22 @@ private:
 
 }  // namespace
 
-void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
+void RunCompactLeeCommand(TCompactLattice& lattice, TCommandPort& window,
                           TUniformGenerator& generator, std::uint32_t clockSeed, int capacity) {
     lattice.LatticeSize = 0;
     lattice.EnhancedCount = 0;
-    const int n = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5),
-                                   window.BoxText(TEditBox::Edit5), capacity);
+    const int n = CheckLatticeSize(window.ReadInteger(TParameter::LatticeSize),
+                                   window.ParameterText(TParameter::LatticeSize), capacity);
     lattice.LatticeSize = n;
-    window.ClearPanel(TPanelShape::Shape1);
-    window.ClearPanel(TPanelShape::Shape3);
+    window.ClearPanel(TPanel::LeeMap);
+    window.ClearPanel(TPanel::EnergyMap);
     lattice.Resize(n);  // every spin +1
     generator.Seed(clockSeed);
 
     // The window draws every uniform number before it reads the dilution level; the
     // reading makes no other window call and the numbers come in the same order, so
     // here each site decides as its number is drawn, and no map of them is kept.
-    const double dilution = StoreDouble(window.ReadReal(TEditBox::Edit1));
+    const double dilution = StoreDouble(window.ReadReal(TParameter::DilutionLevel));
     TEnhancement enhancement;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
@@ -79,7 +79,7 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
     }
     lattice.SetEnhancement(enhancement.OrOne());
 
-    window.WriteResult(TReadoutBox::MaskEdit10,
+    window.WriteResult(TReadout::SurfaceRatio,
                        CheckedDivide(static_cast<long double>(lattice.EnhancedCount),
                                      static_cast<long double>(n * n)));
 
@@ -93,16 +93,17 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
     }
 }
 
-void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
+void RunCompactQrfCommand(TCompactLattice& lattice, TCommandPort& window,
                           TUniformGenerator& generator) {
-    window.ClearPanel(TPanelShape::Shape2);
+    window.ClearPanel(TPanel::HMaxMap);
     const int n = lattice.LatticeSize;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             const TSite source = CopySource(i, j, n);
             double& field = lattice.RandomFieldOf(i, j);
             if (source == TSite{i, j}) {
-                const long double standardDeviation = window.ReadReal(TEditBox::Edit2);
+                const long double standardDeviation =
+                    window.ReadReal(TParameter::StandardDeviation);
                 field = StoreDouble(NormalDeviate(generator, 0.0L, standardDeviation));
             } else {
                 field = lattice.RandomFieldOf(source.I, source.J);
@@ -111,7 +112,7 @@ void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
     }
 }
 
-void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
+void RunCompactHysteresisCommand(TCompactLattice& lattice, TCommandPort& window, int capacity,
                                  TEngineChoice choice, std::optional<TEventBands> bands) {
     const TSweepInputs in = ReadSweepInputs(window, capacity, lattice.AppliedField);
     if (in.N != lattice.Size()) {

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "commandport.h"
 #include "compacteventsweep.h"
 #include "compactlattice.h"
 #include "hysteresisengines.h"
 #include "uniformgenerator.h"
-#include "windowport.h"
 
 // The three commands on the compact lattice, for the runner. Each makes the window calls
 // of its window counterpart (commands.h, hysteresiscommand.h) in the same order with the
@@ -17,12 +17,12 @@
 // - the commands run in the order LEE, QRF, Run, on one lattice, from a fresh start;
 // - the box texts do not change, and the size converts to 2 .. `capacity`;
 // - no sum or local field can overflow the double range (the runner checks a bound).
-void RunCompactLeeCommand(TCompactLattice& lattice, TWindowPort& window,
+void RunCompactLeeCommand(TCompactLattice& lattice, TCommandPort& window,
                           TUniformGenerator& generator, std::uint32_t clockSeed, int capacity);
-void RunCompactQrfCommand(TCompactLattice& lattice, TWindowPort& window,
+void RunCompactQrfCommand(TCompactLattice& lattice, TCommandPort& window,
                           TUniformGenerator& generator);
 // Sweeps with the engine `choice` asks for, by cost unless told, and the event-driven
 // sweep's bands for the size unless told (compactsweep.h).
-void RunCompactHysteresisCommand(TCompactLattice& lattice, TWindowPort& window, int capacity,
+void RunCompactHysteresisCommand(TCompactLattice& lattice, TCommandPort& window, int capacity,
                                  TEngineChoice choice = TEngineChoice::ByCost,
                                  std::optional<TEventBands> bands = std::nullopt);

@@ -68,7 +68,7 @@ TEventBands DefaultEventBands(int n) {
     return {static_cast<int>(std::clamp<std::size_t>(rows, 2, 4)), BandSteps};
 }
 
-TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TWindowPort& window,
+TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TCommandPort& window,
                                            const TBranchFields& fields, double fieldStep,
                                            TEventBands bands)
     : Lattice(lattice),

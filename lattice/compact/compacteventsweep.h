@@ -6,11 +6,11 @@
 
 #include "branchfields.h"
 #include "changepainter.h"
+#include "commandport.h"
 #include "compactlattice.h"
 #include "rankset.h"
 #include "stepschedule.h"
 #include "thresholdsearch.h"
-#include "windowport.h"
 
 // The event-driven sweep on the compact lattice: at every field step only the sites
 // whose visit can change something are visited, in sweep order, each with the visiting
@@ -53,8 +53,8 @@ TEventBands DefaultEventBands(int n);
 class TCompactEventSweeper {
 public:
     // May throw std::bad_alloc, before anything of the lattice has changed.
-    TCompactEventSweeper(TCompactLattice& lattice, TWindowPort& window, const TBranchFields& fields,
-                         double fieldStep, TEventBands bands = {});
+    TCompactEventSweeper(TCompactLattice& lattice, TCommandPort& window,
+                         const TBranchFields& fields, double fieldStep, TEventBands bands = {});
 
     // The sweeper interface of RunSweepSequence.
     double Sweep(TSweepBranch branch, double h);
@@ -95,7 +95,7 @@ private:
     void NoteFlip(int i, int j, bool down, bool fullSweep);
 
     TCompactLattice& Lattice;
-    TWindowPort& Window;
+    TCommandPort& Window;
     const int N;
     const TBranchFields& Fields;
     const double FieldStep;

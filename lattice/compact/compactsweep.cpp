@@ -14,7 +14,7 @@ namespace {
 
 using namespace compact_site;
 
-inline void Paint(TWindowPort& window, TMapPanel panel, int i, int j, std::uint8_t flags) {
+inline void Paint(TCommandPort& window, TMapPanel panel, int i, int j, std::uint8_t flags) {
     window.PaintCell(panel, i, j,
                      (flags & SpinDown) != 0 ? TCellColour::Yellow : TCellColour::Black);
 }
@@ -28,7 +28,7 @@ inline TFieldSign LocalFieldSign(double exchangeField, double randomField, doubl
 template <bool Descending>
 class TRowSweep {
 public:
-    TRowSweep(TCompactLattice& lattice, TWindowPort& window, double h)
+    TRowSweep(TCompactLattice& lattice, TCommandPort& window, double h)
         : Lattice(lattice),
           Window(window),
           N(lattice.Size()),
@@ -88,7 +88,7 @@ private:
         const std::size_t stride = static_cast<std::size_t>(N);
         const double* const sums = Lattice.Sums().Four.data();
         const double h = H;
-        TWindowPort& window = Window;
+        TCommandPort& window = Window;
         long spinSum = 0;
         // The previous site's term, kept from its visit: read back from its flags, it
         // would wait for that visit's local field to be stored.
@@ -112,7 +112,7 @@ private:
 
     static constexpr TMapPanel Panel = Descending ? TMapPanel::HMin : TMapPanel::HMax;
     TCompactLattice& Lattice;
-    TWindowPort& Window;
+    TCommandPort& Window;
     const int N;
     const double H;
     std::uint8_t* const Flags;
@@ -122,7 +122,7 @@ private:
 
 struct TCompactSweeper {
     TCompactLattice& Lattice;
-    TWindowPort& Window;
+    TCommandPort& Window;
 
     double Sweep(TSweepBranch branch, double h) {
         const long sum = branch == TSweepBranch::Descending
@@ -136,7 +136,7 @@ struct TCompactSweeper {
 
 }  // namespace
 
-void RunCompactSweeps(TCompactLattice& lattice, TWindowPort& window, const TSweepInputs& in,
+void RunCompactSweeps(TCompactLattice& lattice, TCommandPort& window, const TSweepInputs& in,
                       TEngineChoice choice, TEventBands bands) {
     TCompactInitialRule rule;
     if (choice != TEngineChoice::Visiting) {
@@ -183,7 +183,7 @@ void InitialPass(TCompactLattice& lattice, int n, TCompactInitialRule&) {
     }
 }
 
-void ReportBranchEnd(const TCompactLattice& lattice, TWindowPort& window, TSweepBranch branch,
+void ReportBranchEnd(const TCompactLattice& lattice, TCommandPort& window, TSweepBranch branch,
                      int n) {
     if (!lattice.ReportsSpins) {
         window.BranchEnded(branch, TSiteMap(0), 0);

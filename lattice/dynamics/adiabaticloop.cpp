@@ -7,7 +7,7 @@ using namespace hysteresis_detail;
 
 class TAdiabaticLoop {
 public:
-    TAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+    TAdiabaticLoop(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
                    TStableLattice& lattice, int loop, TAvalancheRecord& record)
         : S(s),
           Window(window),
@@ -30,10 +30,11 @@ public:
         S.UpSpinCount = CountSpins(S, In.N, 1.0);
         Branch(TSweepBranch::Ascending, hmin, h0);
         S.DownSpinCount = CountSpins(S, In.N, -1.0);
-        Window.WriteResult(TReadoutBox::MaskEdit7, static_cast<long double>(S.UpSpinCount) / Sites);
-        Window.WriteResult(TReadoutBox::MaskEdit8,
+        Window.WriteResult(TReadout::UpFractionAtHmin,
+                           static_cast<long double>(S.UpSpinCount) / Sites);
+        Window.WriteResult(TReadout::DownFractionAtHmax,
                            static_cast<long double>(S.DownSpinCount) / Sites);
-        Window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - Magnetization);
+        Window.WriteResult(TReadout::OpenEnd, 1.0L - Magnetization);
     }
 
 private:
@@ -76,8 +77,8 @@ private:
                 S.CoerciveFieldDown = h;
             } else {
                 S.CoerciveFieldUp = h;
-                Window.WriteResult(TReadoutBox::MaskEdit3, ExchangeBiasShift(S));
-                Window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(S));
+                Window.WriteResult(TReadout::ExchangeBiasShift, ExchangeBiasShift(S));
+                Window.WriteResult(TReadout::Coercivity, Coercivity(S));
             }
         }
         ShowLoopPoint(S, Window, In.H0, branch, h, Magnetization);
@@ -86,7 +87,7 @@ private:
     }
 
     TLatticeState& S;
-    TWindowPort& Window;
+    TCommandPort& Window;
     const TSweepInputs& In;
     TStableLattice& Lattice;
     int Loop;
@@ -97,7 +98,7 @@ private:
 
 }  // namespace
 
-void RunAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+void RunAdiabaticLoop(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
                       TStableLattice& lattice, int loop, TAvalancheRecord& record) {
     TAdiabaticLoop(s, window, in, lattice, loop, record).Run();
 }

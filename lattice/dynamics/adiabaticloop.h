@@ -12,5 +12,5 @@
 // branch, one after every avalanche and one at its end; a coercive field is the field of
 // the avalanche that brought the magnetization to 0 or across it. The spins are left as
 // they end.
-void RunAdiabaticLoop(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+void RunAdiabaticLoop(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
                       TStableLattice& lattice, int loop, TAvalancheRecord& record);

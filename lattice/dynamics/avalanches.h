@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // One avalanche of the adiabatic dynamics: the field at which it started and the number
 // of spin reversals it took.

@@ -56,7 +56,7 @@ TDynamicsRun::TDynamicsRun(TLatticeState& state, const TDynamicsOptions& options
     Record.KeepEach = options.KeepAvalanches;
 }
 
-void TDynamicsRun::RunLoop(TWindowPort& window, int loop) {
+void TDynamicsRun::RunLoop(TCommandPort& window, int loop) {
     const TSweepInputs in = ReadSweepInputs(S, window);
     if (!Lattice) {
         Lattice.emplace(S, in.N, Options.Edges);
@@ -72,7 +72,7 @@ void TDynamicsRun::RunLoop(TWindowPort& window, int loop) {
     }
 }
 
-void TDynamicsRun::RelaxedLoop(TWindowPort& window, const TSweepInputs& in) {
+void TDynamicsRun::RelaxedLoop(TCommandPort& window, const TSweepInputs& in) {
     TRelaxingSweeper sweeper{*Lattice, ComputeBranchFields(in), std::nullopt, {}};
     TSingleEntryRule rule;
     RunSweepSequence(S, window, in, rule, sweeper);

@@ -18,12 +18,12 @@ public:
 
     // One loop; `loop` counts from 0. Throws what the command would throw, or what a port
     // call throws.
-    void RunLoop(TWindowPort& window, int loop);
+    void RunLoop(TCommandPort& window, int loop);
 
     const TAvalancheRecord& Avalanches() const { return Record; }
 
 private:
-    void RelaxedLoop(TWindowPort& window, const TSweepInputs& in);
+    void RelaxedLoop(TCommandPort& window, const TSweepInputs& in);
 
     TLatticeState& S;
     TDynamicsOptions Options;

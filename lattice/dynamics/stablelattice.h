@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "commandport.h"
 #include "fieldlattice.h"
 #include "instabilityqueue.h"
 #include "relaxation.h"
 #include "stepbuckets.h"
-#include "windowport.h"
 
 // A lattice kept stable while the applied field moves along a branch: after every move
 // each spin points along its local field (or the field is zero). The work of a move is

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "commandport.h"
 #include "latticestate.h"
-#include "windowport.h"
 
 // Paints a branch's spin panel by change, so that after every field step the panel
 // shows exactly the pixels the visiting engine leaves there.
@@ -27,7 +27,7 @@ public:
     // Cells 1..70 in each direction; rows hold one bit a column.
     static constexpr int Corner = PaintedSites;
 
-    TChangePainter(const TSiteMap& spins, TWindowPort& window, int n)
+    TChangePainter(const TSiteMap& spins, TCommandPort& window, int n)
         : Spins(spins), Window(window), Size(n < Corner ? n : Corner) {}
 
     // The whole corner, as the first sweep of a branch leaves it.
@@ -58,7 +58,7 @@ private:
     bool ColourOf(int i, int j, TCellColour& colour) const;
 
     const TSiteMap& Spins;
-    TWindowPort& Window;
+    TCommandPort& Window;
     int Size;
     int FirstRow = Corner + 1;
     std::array<TRowMarks, Corner + 2> Pending{};

@@ -29,7 +29,7 @@ std::size_t SiteCount(int n) {
 
 }  // namespace
 
-TEventSweeper::TEventSweeper(TLatticeState& s, TWindowPort& window, int n,
+TEventSweeper::TEventSweeper(TLatticeState& s, TCommandPort& window, int n,
                              const TBranchFields& fields, double fieldStep)
     : S(s),
       N(n),

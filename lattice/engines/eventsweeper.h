@@ -6,12 +6,12 @@
 
 #include "branchfields.h"
 #include "changepainter.h"
+#include "commandport.h"
 #include "fieldsign.h"
 #include "latticestate.h"
 #include "rankset.h"
 #include "stepschedule.h"
 #include "thresholdsearch.h"
-#include "windowport.h"
 
 // The event-driven engine: at every field step it visits only the sites whose visit
 // can change something, in sweep order, each the very visit of the visiting engine with
@@ -50,7 +50,7 @@ class TEventSweeper {
 public:
     // Allocates everything the run needs; may throw std::bad_alloc, before anything
     // of the state has changed.
-    TEventSweeper(TLatticeState& s, TWindowPort& window, int n, const TBranchFields& fields,
+    TEventSweeper(TLatticeState& s, TCommandPort& window, int n, const TBranchFields& fields,
                   double fieldStep);
 
     // The sweeper interface of RunSweepSequence.

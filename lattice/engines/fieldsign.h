@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // The sign of a local field, which is all a flip decision reads: the product of two
 // local fields is negative when both are nonzero of opposite sign, positive when both

@@ -12,7 +12,7 @@
 #include "skipsafety.h"
 
 TSweepEngine RunHysteresisCommandWith(TEngineChoice choice, TLatticeState& state,
-                                      TWindowPort& window, TSweepEngine* engineUsed) {
+                                      TCommandPort& window, TSweepEngine* engineUsed) {
     const auto use = [&](TSweepEngine engine) {
         if (engineUsed != nullptr) {
             *engineUsed = engine;
@@ -48,6 +48,6 @@ TSweepEngine RunHysteresisCommandWith(TEngineChoice choice, TLatticeState& state
     return TSweepEngine::Visiting;
 }
 
-void RunHysteresisCommand(TLatticeState& state, TWindowPort& window) {
+void RunHysteresisCommand(TLatticeState& state, TCommandPort& window) {
     RunHysteresisCommandWith(TEngineChoice::ByCost, state, window);
 }

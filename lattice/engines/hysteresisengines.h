@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "commandport.h"
 #include "latticestate.h"
-#include "windowport.h"
 
 // The two engines of the "Run" command. Both make the same window calls in the same
 // order with the same values, raise the same errors at the same points and leave the
@@ -20,4 +20,4 @@ enum class TEngineChoice {
 // `engineUsed` is given it learns the engine as soon as it is chosen, so it is set
 // even when the run then ends with an error (not when the reads before the choice fail).
 TSweepEngine RunHysteresisCommandWith(TEngineChoice choice, TLatticeState& state,
-                                      TWindowPort& window, TSweepEngine* engineUsed = nullptr);
+                                      TCommandPort& window, TSweepEngine* engineUsed = nullptr);

@@ -3,10 +3,10 @@
 
 #include <type_traits>
 
+#include "commandport.h"
 #include "latticestate.h"
 #include "singleentryrule.h"
 #include "sweepsequence.h"
-#include "windowport.h"
 
 // The visiting engine: every field step visits every site in sweep order, as the
 // command is defined. It is the reference for every other engine.
@@ -21,7 +21,7 @@ namespace hysteresis_detail {
 
 // One sweep at the field h with any rule.
 template <typename FieldRule>
-void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, int n, double h,
+void SweepLattice(TLatticeState& s, TCommandPort& window, TSweepBranch branch, int n, double h,
                   FieldRule& fieldRule) {
     const bool descending = branch == TSweepBranch::Descending;
     const TMapPanel panel = descending ? TMapPanel::HMin : TMapPanel::HMax;
@@ -57,13 +57,13 @@ void SweepLattice(TLatticeState& s, TWindowPort& window, TSweepBranch branch, in
 
 // The same sweep with the program's rule, written for speed (visitingsweep.cpp); it
 // also returns the spin sum after the sweep.
-double SweepLatticeAndSum(TLatticeState& s, TWindowPort& window, TSweepBranch branch, int n,
+double SweepLatticeAndSum(TLatticeState& s, TCommandPort& window, TSweepBranch branch, int n,
                           double h, const TSingleEntryRule& fieldRule);
 
 template <typename FieldRule>
 struct TVisitingSweeper {
     TLatticeState& S;
-    TWindowPort& Window;
+    TCommandPort& Window;
     int N;
     FieldRule& Rule;
 
@@ -84,7 +84,7 @@ struct TVisitingSweeper {
 
 // The steps of the command after its reads, swept by visiting.
 template <typename FieldRule>
-void RunVisitingSweeps(TLatticeState& s, TWindowPort& window, const TSweepInputs& in,
+void RunVisitingSweeps(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
                        FieldRule& fieldRule) {
     hysteresis_detail::TVisitingSweeper<FieldRule> sweeper{s, window, in.N, fieldRule};
     RunSweepSequence(s, window, in, fieldRule, sweeper);
@@ -92,7 +92,7 @@ void RunVisitingSweeps(TLatticeState& s, TWindowPort& window, const TSweepInputs
 
 // The whole command, swept by visiting.
 template <typename FieldRule>
-void RunHysteresisSweep(TLatticeState& s, TWindowPort& window, FieldRule fieldRule) {
+void RunHysteresisSweep(TLatticeState& s, TCommandPort& window, FieldRule fieldRule) {
     const TSweepInputs in = ReadSweepInputs(s, window);
     RunVisitingSweeps(s, window, in, fieldRule);
 }

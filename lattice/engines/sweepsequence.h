@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "checkedarith.h"
+#include "commandport.h"
 #include "latticesize.h"
 #include "latticestate.h"
-#include "windowport.h"
 
 // The "Run" command's sequence, shared by every sweep engine: the reads,
 // the frame, the initial pass, the branch loops with their bookkeeping and every
@@ -20,8 +20,8 @@ inline constexpr const char* ZeroFieldStepMessage =
 
 // What the command reads and forms before its frame.
 struct TSweepInputs {
-    long double H0 = 0;    // Edit4, unrounded
-    long double Hmin = 0;  // Edit10, unrounded
+    long double H0 = 0;    // the initial field, unrounded
+    long double Hmin = 0;  // the minimum field, unrounded
     int N = 0;
     std::int32_t StepCount = 0;
     double FieldStep = 0;
@@ -79,7 +79,7 @@ long double VerticalShift(const State& s) {
 // A loop point after its sign-change test: the ascending branch's extremes (the maximum
 // only at fields H >= H0), the two read-outs and the point on the plot.
 template <typename State>
-void ShowLoopPoint(State& s, TWindowPort& window, long double h0, TSweepBranch branch, double h,
+void ShowLoopPoint(State& s, TCommandPort& window, long double h0, TSweepBranch branch, double h,
                    double magnetization) {
     if (branch == TSweepBranch::Ascending) {
         if (magnetization < s.MinMagnetization) {
@@ -87,11 +87,11 @@ void ShowLoopPoint(State& s, TWindowPort& window, long double h0, TSweepBranch b
         }
         if (magnetization > s.MaxMagnetization && !(h0 > h)) {
             s.MaxMagnetization = magnetization;
-            window.WriteResult(TReadoutBox::MaskEdit5, VerticalShift(s));
+            window.WriteResult(TReadout::VerticalShift, VerticalShift(s));
         }
     }
-    window.WriteResult(TReadoutBox::MaskEdit2, magnetization);
-    window.WriteResult(TReadoutBox::MaskEdit1, h);
+    window.WriteResult(TReadout::Magnetization, magnetization);
+    window.WriteResult(TReadout::AppliedField, h);
     window.PlotLoopPoint(h, magnetization);
 }
 
@@ -109,7 +109,7 @@ void InitialPass(TLatticeState& s, int n, FieldRule& fieldRule) {
         }
     }
 }
-inline void ReportBranchEnd(const TLatticeState& s, TWindowPort& window, TSweepBranch branch,
+inline void ReportBranchEnd(const TLatticeState& s, TCommandPort& window, TSweepBranch branch,
                             int n) {
     window.BranchEnded(branch, s.Spin, n);
 }
@@ -119,18 +119,19 @@ inline void ResetSpins(TLatticeState& s, int n) {
 
 }  // namespace hysteresis_detail
 
-// The command's start: wipes the H_min panel, converts Edit4, Edit5, Edit6, Edit4, Edit10 in
-// this order, sets `appliedField` to H0 and forms the field step. The size must fit `capacity`.
-inline TSweepInputs ReadSweepInputs(TWindowPort& window, int capacity, double& appliedField) {
+// The command's start: wipes the H_min panel, converts the initial field, size, steps, initial
+// field and minimum field in this order, sets `appliedField` to H0 and forms the field step. The
+// size must fit `capacity`.
+inline TSweepInputs ReadSweepInputs(TCommandPort& window, int capacity, double& appliedField) {
     TSweepInputs in;
-    window.ClearPanel(TPanelShape::Shape4);
-    in.H0 = window.ReadReal(TEditBox::Edit4);
+    window.ClearPanel(TPanel::HMinMap);
+    in.H0 = window.ReadReal(TParameter::InitialField);
     appliedField = StoreDouble(in.H0);
-    in.N = CheckLatticeSize(window.ReadInteger(TEditBox::Edit5), window.BoxText(TEditBox::Edit5),
-                            capacity);
-    in.StepCount = window.ReadInteger(TEditBox::Edit6);
-    const long double h0Again = window.ReadReal(TEditBox::Edit4);
-    in.Hmin = window.ReadReal(TEditBox::Edit10);
+    in.N = CheckLatticeSize(window.ReadInteger(TParameter::LatticeSize),
+                            window.ParameterText(TParameter::LatticeSize), capacity);
+    in.StepCount = window.ReadInteger(TParameter::FieldSteps);
+    const long double h0Again = window.ReadReal(TParameter::InitialField);
+    in.Hmin = window.ReadReal(TParameter::MinimumField);
     in.FieldStep = StoreDouble(CheckedDivide(std::fabs(h0Again) + std::fabs(in.Hmin),
                                              static_cast<long double>(in.StepCount) * 0.5L));
     // A step that rounds to zero would repeat the same field for ever. With both limits
@@ -141,7 +142,7 @@ inline TSweepInputs ReadSweepInputs(TWindowPort& window, int capacity, double& a
     return in;
 }
 
-inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
+inline TSweepInputs ReadSweepInputs(TLatticeState& s, TCommandPort& window) {
     return ReadSweepInputs(window, s.Capacity(), s.AppliedField);
 }
 
@@ -154,7 +155,7 @@ inline TSweepInputs ReadSweepInputs(TLatticeState& s, TWindowPort& window) {
 //   void Abandon() noexcept  an exception is leaving the run: the maps as they stand
 //                            after the last complete sweep
 template <typename State, typename FieldRule, typename Sweeper>
-void RunSweepSequence(State& s, TWindowPort& window, const TSweepInputs& in, FieldRule& fieldRule,
+void RunSweepSequence(State& s, TCommandPort& window, const TSweepInputs& in, FieldRule& fieldRule,
                       Sweeper& sweeper) {
     using namespace hysteresis_detail;
     const int n = in.N;
@@ -192,8 +193,8 @@ void RunSweepSequence(State& s, TWindowPort& window, const TSweepInputs& in, Fie
                 s.CoerciveFieldDown = StoreDouble((2.0L * h + fieldStep) / 2.0L);
             } else {
                 s.CoerciveFieldUp = StoreDouble((2.0L * h - fieldStep) / 2.0L);
-                window.WriteResult(TReadoutBox::MaskEdit3, ExchangeBiasShift(s));
-                window.WriteResult(TReadoutBox::MaskEdit4, Coercivity(s));
+                window.WriteResult(TReadout::ExchangeBiasShift, ExchangeBiasShift(s));
+                window.WriteResult(TReadout::Coercivity, Coercivity(s));
             }
         }
         ShowLoopPoint(s, window, in.H0, branch, h, magnetization);
@@ -222,11 +223,11 @@ void RunSweepSequence(State& s, TWindowPort& window, const TSweepInputs& in, Fie
     ReportBranchEnd(s, window, TSweepBranch::Ascending, n);
     s.DownSpinCount = CountSpins(s, n, -1.0);
 
-    window.WriteResult(TReadoutBox::MaskEdit7,
+    window.WriteResult(TReadout::UpFractionAtHmin,
                        static_cast<long double>(s.UpSpinCount) / latticeSites);
-    window.WriteResult(TReadoutBox::MaskEdit8,
+    window.WriteResult(TReadout::DownFractionAtHmax,
                        static_cast<long double>(s.DownSpinCount) / latticeSites);
-    window.WriteResult(TReadoutBox::MaskEdit6, 1.0L - magnetization);
+    window.WriteResult(TReadout::OpenEnd, 1.0L - magnetization);
 
     ResetSpins(s, n);
 }

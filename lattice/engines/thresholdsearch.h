@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "commandport.h"
 #include "fieldsign.h"
-#include "windowport.h"
 
 // The sign of a site's local field at any field of a branch, and the first field step
 // at which that sign changes, its exchange field staying as it is.

@@ -37,7 +37,7 @@ inline void DecideAndShift(double& spin, double& prev, double local) {
     prev = local;
 }
 
-inline void Paint(TWindowPort& window, TMapPanel panel, int i, int j, double spin) {
+inline void Paint(TCommandPort& window, TMapPanel panel, int i, int j, double spin) {
     if (spin == 1.0) {
         window.PaintCell(panel, i, j, TCellColour::Black);
     } else if (spin == -1.0) {
@@ -47,7 +47,7 @@ inline void Paint(TWindowPort& window, TMapPanel panel, int i, int j, double spi
 
 // Interior sites (i, first + 1) .. (i, last + 1), columns counted from 0.
 template <bool Descending, bool Painted>
-long InteriorRun(const TRows& r, int first, int last, double h, TWindowPort& window,
+long InteriorRun(const TRows& r, int first, int last, double h, TCommandPort& window,
                  TMapPanel panel, int i) {
     long spinSum = 0;
     for (int c = first; c <= last; ++c) {
@@ -68,7 +68,7 @@ long InteriorRun(const TRows& r, int first, int last, double h, TWindowPort& win
 }
 
 template <bool Descending>
-double SweepRows(TLatticeState& s, TWindowPort& window, int n, double h) {
+double SweepRows(TLatticeState& s, TCommandPort& window, int n, double h) {
     const TMapPanel panel = Descending ? TMapPanel::HMin : TMapPanel::HMax;
     const std::size_t stride = static_cast<std::size_t>(s.Capacity());
     double* const spin = s.Spin.Values.data();
@@ -126,7 +126,7 @@ double SweepRows(TLatticeState& s, TWindowPort& window, int n, double h) {
 
 }  // namespace
 
-double SweepLatticeAndSum(TLatticeState& s, TWindowPort& window, TSweepBranch branch, int n,
+double SweepLatticeAndSum(TLatticeState& s, TCommandPort& window, TSweepBranch branch, int n,
                           double h, const TSingleEntryRule&) {
     return branch == TSweepBranch::Descending ? SweepRows<true>(s, window, n, h)
                                               : SweepRows<false>(s, window, n, h);

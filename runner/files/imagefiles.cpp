@@ -71,7 +71,7 @@ std::optional<QImage> RenderWindowAfterRealization(const TRunParameters& paramet
                 return std::nullopt;
             }
         }
-        form.Box(ParameterOptions[k].Box)->setText(QString::fromStdString(*text));
+        form.Box(ParameterOptions[k].Parameter)->setText(QString::fromStdString(*text));
     }
     form.SeedClock = [seed] { return seed; };
     std::optional<QString> failure;

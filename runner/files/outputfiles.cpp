@@ -32,8 +32,9 @@ Json ParametersJson(const TRunParameters& parameters) {
     Json json = Json::object();
     for (int k = 0; k < ParameterCount; ++k) {
         const long double value = parameters.Values[k];
-        const TEditBox box = ParameterOptions[k].Box;
-        const bool integer = box == TEditBox::Edit5 || box == TEditBox::Edit6;
+        const TParameter parameter = ParameterOptions[k].Parameter;
+        const bool integer =
+            parameter == TParameter::LatticeSize || parameter == TParameter::FieldSteps;
         json[ParameterOptions[k].Key] =
             Json{{"text", parameters.Texts[k]},
                  {"value", !parameters.Converted[k] ? Json(nullptr)
@@ -184,7 +185,8 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
     std::snprintf(line, sizeof line, "%-26s %s\n", "of the mean loop", "value");
     out << line;
     for (int f = 0; f < LoopFigureCount; ++f) {
-        std::snprintf(line, sizeof line, "%-26s %s\n", ResearchFigureKeys[static_cast<std::size_t>(f)],
+        std::snprintf(line, sizeof line, "%-26s %s\n",
+                      ResearchFigureKeys[static_cast<std::size_t>(f)],
                       Optional(summary.MeanLoopFigures[static_cast<std::size_t>(f)]).c_str());
         out << line;
     }

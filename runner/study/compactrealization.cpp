@@ -31,12 +31,12 @@ std::optional<TReadValues> ReadAll(const TRunParameters& parameters) {
     THeadlessPort port(parameters, false, nullptr);
     try {
         TReadValues v;
-        v.N = port.ReadInteger(TEditBox::Edit5);
-        v.Steps = port.ReadInteger(TEditBox::Edit6);
-        v.Enhancement = port.ReadReal(TEditBox::Edit3);
-        v.Deviation = port.ReadReal(TEditBox::Edit2);
-        v.H0 = port.ReadReal(TEditBox::Edit4);
-        v.Hmin = port.ReadReal(TEditBox::Edit10);
+        v.N = port.ReadInteger(TParameter::LatticeSize);
+        v.Steps = port.ReadInteger(TParameter::FieldSteps);
+        v.Enhancement = port.ReadReal(TParameter::EnhancementConstant);
+        v.Deviation = port.ReadReal(TParameter::StandardDeviation);
+        v.H0 = port.ReadReal(TParameter::InitialField);
+        v.Hmin = port.ReadReal(TParameter::MinimumField);
         return v;
     } catch (const CommandError&) {
         return std::nullopt;
@@ -96,7 +96,8 @@ TNumericMaps CompactLatticeNumbers(const TRunParameters& parameters, std::uint32
         for (int j = 1; j <= n; ++j) {
             numbers.RandomFields.push_back(lattice.RandomFieldOf(i, j));
             numbers.ExchangeConstants.push_back(
-                (lattice.FlagsOf(i, j) & compact_site::Enhanced) != 0 ? lattice.Enhancement() : 1.0);
+                (lattice.FlagsOf(i, j) & compact_site::Enhanced) != 0 ? lattice.Enhancement()
+                                                                      : 1.0);
         }
     }
     return numbers;

@@ -13,7 +13,8 @@ namespace {
 // sites' own, and a site is enhanced when its number lies below the dilution level.
 double TorusExchange(const TRunParameters& parameters, std::uint32_t seed, TWholeMaps* maps) {
     const int n = parameters.Size;
-    const double dilution = static_cast<double>(parameters.Values[ParameterIndex(TEditBox::Edit1)]);
+    const double dilution =
+        static_cast<double>(parameters.Values[ParameterIndex(TParameter::DilutionLevel)]);
     TUniformGenerator generator;
     generator.Seed(seed);
     std::int32_t enhanced = 0;
@@ -61,7 +62,7 @@ void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& 
         return;
     }
     if (parameters.Size < 3 || parameters.Size >= MaxRunnerLatticeSize) {
-        throw TInputError{"--size: '" + parameters.Text(TEditBox::Edit5) +
+        throw TInputError{"--size: '" + parameters.Text(TParameter::LatticeSize) +
                           "' is not a valid size with --edges periodic: use 3 to " +
                           std::to_string(MaxRunnerLatticeSize - 1) + "."};
     }

@@ -11,21 +11,21 @@
 
 namespace {
 
-std::optional<TFigure> FigureOf(TReadoutBox box) {
-    switch (box) {
-        case TReadoutBox::MaskEdit3:
+std::optional<TFigure> FigureOf(TReadout readout) {
+    switch (readout) {
+        case TReadout::ExchangeBiasShift:
             return TFigure::ExchangeBiasShift;
-        case TReadoutBox::MaskEdit4:
+        case TReadout::Coercivity:
             return TFigure::Coercivity;
-        case TReadoutBox::MaskEdit5:
+        case TReadout::VerticalShift:
             return TFigure::VerticalShift;
-        case TReadoutBox::MaskEdit6:
+        case TReadout::OpenEnd:
             return TFigure::OpenEnd;
-        case TReadoutBox::MaskEdit7:
+        case TReadout::UpFractionAtHmin:
             return TFigure::UpFractionAtHmin;
-        case TReadoutBox::MaskEdit8:
+        case TReadout::DownFractionAtHmax:
             return TFigure::DownFractionAtHmax;
-        case TReadoutBox::MaskEdit10:
+        case TReadout::SurfaceRatio:
             return TFigure::SurfaceRatio;
         default:
             return std::nullopt;  // magnetization and field of the latest step
@@ -43,29 +43,29 @@ THeadlessPort::THeadlessPort(const TRunParameters& parameters, bool keepMaps,
     }
 }
 
-long double THeadlessPort::ReadReal(TEditBox box) {
-    const int k = ParameterIndex(box);
+long double THeadlessPort::ReadReal(TParameter parameter) {
+    const int k = ParameterIndex(parameter);
     if (Reals[k]) {
         return *Reals[k];
     }
     return ReadRealText(Texts[k], U'.');  // throws the conversion message
 }
 
-std::int32_t THeadlessPort::ReadInteger(TEditBox box) {
-    return ReadIntegerText(Texts[ParameterIndex(box)]);
+std::int32_t THeadlessPort::ReadInteger(TParameter parameter) {
+    return ReadIntegerText(Texts[ParameterIndex(parameter)]);
 }
 
-std::string THeadlessPort::BoxText(TEditBox box) {
-    return Parameters.Text(box);
+std::string THeadlessPort::ParameterText(TParameter parameter) {
+    return Parameters.Text(parameter);
 }
 
-void THeadlessPort::WriteResult(TReadoutBox box, long double value) {
-    if (const std::optional<TFigure> figure = FigureOf(box)) {
+void THeadlessPort::WriteResult(TReadout readout, long double value) {
+    if (const std::optional<TFigure> figure = FigureOf(readout)) {
         Result.Figures[static_cast<int>(*figure)] = static_cast<double>(value);
     }
 }
 
-void THeadlessPort::ClearPanel(TPanelShape shape) {
+void THeadlessPort::ClearPanel(TPanel shape) {
     if (KeepMaps) {
         Result.Maps.Clear(shape);
     }
@@ -100,17 +100,18 @@ void THeadlessPort::WatchSpins(const TSiteMap* spins, std::vector<TSnapshotReque
 }
 
 void THeadlessPort::DrawLoopFrame() {
-    Scale = TLoopPlotScale::Compute(ReadReal(TEditBox::Edit4), ReadReal(TEditBox::Edit10));
+    Scale = TLoopPlotScale::Compute(ReadReal(TParameter::InitialField),
+                                    ReadReal(TParameter::MinimumField));
     if (Spins == nullptr || Requests.empty()) {
         return;
     }
     // The fields both branches will sweep, formed as the command forms them (it has just
     // read the same boxes without an error), to find the step nearest each request.
     TSweepInputs in;
-    in.H0 = ReadReal(TEditBox::Edit4);
-    in.Hmin = ReadReal(TEditBox::Edit10);
-    in.N = ReadInteger(TEditBox::Edit5);
-    in.StepCount = ReadInteger(TEditBox::Edit6);
+    in.H0 = ReadReal(TParameter::InitialField);
+    in.Hmin = ReadReal(TParameter::MinimumField);
+    in.N = ReadInteger(TParameter::LatticeSize);
+    in.StepCount = ReadInteger(TParameter::FieldSteps);
     in.FieldStep = StoreDouble(CheckedDivide(std::fabs(in.H0) + std::fabs(in.Hmin),
                                              static_cast<long double>(in.StepCount) * 0.5L));
     LatticeSize = in.N;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "avalanches.h"
+#include "commandport.h"
 #include "domains.h"
 #include "loopplotgeometry.h"
 #include "numericmaps.h"
 #include "researchfigures.h"
 #include "runparameters.h"
 #include "wholemaps.h"
-#include "windowport.h"
 
 // What one realization leaves for the output files.
 enum class TFigure {
@@ -59,7 +59,7 @@ struct TStopRequested {};
 // The window port of the headless runner: the boxes hold the study's texts, and of
 // everything the commands show it keeps what the files need. It still forms the plot's
 // scale and progress as the window does, so their errors stop a run at the same point.
-class THeadlessPort : public TWindowPort {
+class THeadlessPort : public TCommandPort {
 public:
     THeadlessPort(const TRunParameters& parameters, bool keepMaps,
                   const std::atomic<bool>* stopRequested);
@@ -71,11 +71,11 @@ public:
     // lattice's spin map, which the commands keep up to date after every field step).
     void WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests);
 
-    long double ReadReal(TEditBox box) override;
-    std::int32_t ReadInteger(TEditBox box) override;
-    std::string BoxText(TEditBox box) override;
-    void WriteResult(TReadoutBox box, long double value) override;
-    void ClearPanel(TPanelShape shape) override;
+    long double ReadReal(TParameter parameter) override;
+    std::int32_t ReadInteger(TParameter parameter) override;
+    std::string ParameterText(TParameter parameter) override;
+    void WriteResult(TReadout readout, long double value) override;
+    void ClearPanel(TPanel shape) override;
     void PaintCell(TMapPanel, int, int, TCellColour) override {}
     void MapCell(TMapPanel panel, int i, int j, int n, TCellColour colour) override;
     void BranchEnded(TSweepBranch branch, const TSiteMap& spins, int n) override;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "commandport.h"
 #include "sitemap.h"
-#include "windowport.h"
 
 // The numbers behind a realization's maps, for the maps/*.npy files: row-major over
 // i = 1..Size (outer) and j = 1..Size, exactly as the lattice stores them.

@@ -25,9 +25,9 @@ std::u32string ToUtf32(const std::string& utf8) {
     return text;
 }
 
-int ParameterIndex(TEditBox box) {
+int ParameterIndex(TParameter parameter) {
     for (int k = 0; k < ParameterCount; ++k) {
-        if (ParameterOptions[k].Box == box) {
+        if (ParameterOptions[k].Parameter == parameter) {
             return k;
         }
     }
@@ -35,8 +35,8 @@ int ParameterIndex(TEditBox box) {
 }
 
 bool IsIntegerParameter(int parameter) {
-    const TEditBox box = ParameterOptions[parameter].Box;
-    return box == TEditBox::Edit5 || box == TEditBox::Edit6;
+    const TParameter which = ParameterOptions[parameter].Parameter;
+    return which == TParameter::LatticeSize || which == TParameter::FieldSteps;
 }
 
 namespace {
@@ -63,8 +63,8 @@ long double RealValue(const TRunParameters& p, int k) {
 
 }  // namespace
 
-const std::string& TRunParameters::Text(TEditBox box) const {
-    return Texts[ParameterIndex(box)];
+const std::string& TRunParameters::Text(TParameter parameter) const {
+    return Texts[ParameterIndex(parameter)];
 }
 
 TRunParameters DefaultParameters() {
@@ -80,30 +80,32 @@ void ConvertAndCheck(TRunParameters& p) {
         const TParameterOption& option = ParameterOptions[k];
         const std::u32string text = ToUtf32(p.Texts[k]);
         p.Converted[k] = true;
-        if (option.Box == TEditBox::Edit3) {
+        if (option.Parameter == TParameter::EnhancementConstant) {
             continue;  // after the dilution level: see below
         }
-        if (option.Box == TEditBox::Edit5 || option.Box == TEditBox::Edit6) {
+        if (option.Parameter == TParameter::LatticeSize ||
+            option.Parameter == TParameter::FieldSteps) {
             const std::int32_t value = Named(option.Option, [&] { return ReadIntegerText(text); });
             p.Values[k] = value;
-            (option.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
+            (option.Parameter == TParameter::LatticeSize ? p.Size : p.Steps) = value;
         } else {
             p.Values[k] = RealValue(p, k);
         }
     }
     Named("--size", [&] {
         if (p.Size > MaxRunnerLatticeSize) {
-            throw CommandError("'" + p.Text(TEditBox::Edit5) +
+            throw CommandError("'" + p.Text(TParameter::LatticeSize) +
                                "' is not a valid lattice size: use 1 to 46340, since the "
                                "commands count the N x N sites in a 32-bit integer");
         }
-        return CheckLatticeSize(p.Size, p.Text(TEditBox::Edit5), MaxRunnerLatticeSize);
+        return CheckLatticeSize(p.Size, p.Text(TParameter::LatticeSize), MaxRunnerLatticeSize);
     });
-    const double dilution =
-        Named("--dilution", [&] { return StoreDouble(p.Values[ParameterIndex(TEditBox::Edit1)]); });
+    const double dilution = Named("--dilution", [&] {
+        return StoreDouble(p.Values[ParameterIndex(TParameter::DilutionLevel)]);
+    });
     // The exchange command reads the enhancement constant only at a site it enhances,
     // and none is enhanced unless the dilution level is above 0: then any text will do.
-    const int enhancement = ParameterIndex(TEditBox::Edit3);
+    const int enhancement = ParameterIndex(TParameter::EnhancementConstant);
     p.Converted[enhancement] = dilution > 0.0;
     if (p.Converted[enhancement]) {
         p.Values[enhancement] = RealValue(p, enhancement);
@@ -111,8 +113,8 @@ void ConvertAndCheck(TRunParameters& p) {
 
     // What "Run" computes before its first sweep, with the same arithmetic, so that a
     // study that could only fail in every realization is refused up front.
-    const long double h0 = p.Values[ParameterIndex(TEditBox::Edit4)];
-    const long double hmin = p.Values[ParameterIndex(TEditBox::Edit10)];
+    const long double h0 = p.Values[ParameterIndex(TParameter::InitialField)];
+    const long double hmin = p.Values[ParameterIndex(TParameter::MinimumField)];
     Named("--h0", [&] { return StoreDouble(h0); });
     // A step count of 0 is what makes the division fail: say so.
     const double fieldStep = Named(p.Steps == 0 ? "--steps 0" : "--h0/--hmin/--steps", [&] {
@@ -135,7 +137,7 @@ void ConvertAndCheck(TRunParameters& p) {
 }
 
 TRunParameters WithSize(TRunParameters parameters, std::int32_t size) {
-    const int index = ParameterIndex(TEditBox::Edit5);
+    const int index = ParameterIndex(TParameter::LatticeSize);
     parameters.Texts[index] = std::to_string(size);
     parameters.Exact[index].reset();
     parameters.Values[index] = size;

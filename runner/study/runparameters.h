@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "windowport.h"
+#include "commandport.h"
 
 // The seven parameters of one study, as the texts the window's boxes would hold.
 // The runner hands the texts themselves to the commands, which convert them with the
@@ -15,7 +15,7 @@
 struct TParameterOption {
     const char* Option;       // "--size"
     const char* Key;          // "size": the name in files
-    TEditBox Box;             // the box the text stands in
+    TParameter Parameter;     // what the commands read it as
     const char* Default;      // the window's initial text
     const char* Description;  // for --help
 };
@@ -24,15 +24,16 @@ inline constexpr int ParameterCount = 7;
 
 // In the order the window lays its boxes out: size, exchange, random field, sweep.
 inline constexpr std::array<TParameterOption, ParameterCount> ParameterOptions{{
-    {"--size", "size", TEditBox::Edit5, "20", "lattice edge N (N x N sites, 1..46340)"},
-    {"--enhancement", "enhancement", TEditBox::Edit3, "10",
+    {"--size", "size", TParameter::LatticeSize, "20", "lattice edge N (N x N sites, 1..46340)"},
+    {"--enhancement", "enhancement", TParameter::EnhancementConstant, "10",
      "exchange constant J of an enhanced site"},
-    {"--dilution", "dilution", TEditBox::Edit1, "0.04",
+    {"--dilution", "dilution", TParameter::DilutionLevel, "0.04",
      "dilution level: a site is enhanced when its uniform number lies below it"},
-    {"--sd", "sd", TEditBox::Edit2, "2", "standard deviation of the Gaussian random fields"},
-    {"--h0", "h0", TEditBox::Edit4, "3", "initial (and maximum) applied field"},
-    {"--hmin", "hmin", TEditBox::Edit10, "-3", "minimum applied field"},
-    {"--steps", "steps", TEditBox::Edit6, "300", "number of field steps of the whole loop"},
+    {"--sd", "sd", TParameter::StandardDeviation, "2",
+     "standard deviation of the Gaussian random fields"},
+    {"--h0", "h0", TParameter::InitialField, "3", "initial (and maximum) applied field"},
+    {"--hmin", "hmin", TParameter::MinimumField, "-3", "minimum applied field"},
+    {"--steps", "steps", TParameter::FieldSteps, "300", "number of field steps of the whole loop"},
 }};
 
 // The largest lattice edge: N x N must stay a 32-bit integer.
@@ -52,7 +53,7 @@ struct TRunParameters {
     // site can be enhanced).
     std::array<bool, ParameterCount> Converted{};
 
-    const std::string& Text(TEditBox box) const;
+    const std::string& Text(TParameter parameter) const;
 };
 
 // The window's initial texts.
@@ -67,7 +68,7 @@ TRunParameters WithSize(TRunParameters parameters, std::int32_t size);
 void ConvertAndCheck(TRunParameters& parameters);
 
 // The index of a box's parameter in ParameterOptions.
-int ParameterIndex(TEditBox box);
+int ParameterIndex(TParameter parameter);
 
 // True for the two whole-number parameters, size and steps.
 bool IsIntegerParameter(int parameter);

@@ -8,24 +8,32 @@
 
 #include "sitemap.h"
 
-// The parameter boxes the commands read.
-enum class TEditBox { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit10 };
-
-// The read-out boxes the commands write.
-enum class TReadoutBox {
-    MaskEdit1,
-    MaskEdit2,
-    MaskEdit3,
-    MaskEdit4,
-    MaskEdit5,
-    MaskEdit6,
-    MaskEdit7,
-    MaskEdit8,
-    MaskEdit10,
+// The parameters the commands read.
+enum class TParameter {
+    DilutionLevel,
+    StandardDeviation,
+    EnhancementConstant,
+    InitialField,
+    LatticeSize,
+    FieldSteps,
+    MinimumField,
 };
 
-// The five panel shapes: LEE, H_max, energy, H_min and the hysteresis plot.
-enum class TPanelShape { Shape1, Shape2, Shape3, Shape4, Shape22 };
+// The results the commands write.
+enum class TReadout {
+    AppliedField,   // of the latest field step
+    Magnetization,  // of the latest field step
+    ExchangeBiasShift,
+    Coercivity,
+    VerticalShift,
+    OpenEnd,
+    UpFractionAtHmin,    // spins still +1 at the end of the descending branch
+    DownFractionAtHmax,  // spins still -1 at the end of the ascending branch
+    SurfaceRatio,        // of dilution: the fraction of enhanced sites
+};
+
+// The panels a command can wipe: the four lattice maps and the hysteresis plot.
+enum class TPanel { LeeMap, HMaxMap, EnergyMap, HMinMap, LoopPlot };
 
 // The four lattice map panels on which a site's cell can be painted.
 enum class TMapPanel { Lee, Energy, HMin, HMax };
@@ -40,23 +48,23 @@ inline constexpr int PaintedSites = 70;
 // Everything the commands need from the window, and nothing more. The real window
 // implements it; tests implement it with a recording fake. Every operation runs on
 // the one user-interface thread, inside a command.
-class TWindowPort {
+class TCommandPort {
 public:
-    virtual ~TWindowPort() = default;
+    virtual ~TCommandPort() = default;
 
-    // Converts the box's text at extended precision; throws CommandError
+    // Converts the parameter's text at extended precision; throws CommandError
     // "'<text>' is not a valid floating point value".
-    virtual long double ReadReal(TEditBox box) = 0;
-    // Converts the box's text to a 32-bit integer; throws CommandError
+    virtual long double ReadReal(TParameter parameter) = 0;
+    // Converts the parameter's text to a 32-bit integer; throws CommandError
     // "'<text>' is not a valid integer value".
-    virtual std::int32_t ReadInteger(TEditBox box) = 0;
-    // The box's whole text, UTF-8, for messages about its value.
-    virtual std::string BoxText(TEditBox box) = 0;
+    virtual std::int32_t ReadInteger(TParameter parameter) = 0;
+    // The parameter's whole text, UTF-8, for messages about its value.
+    virtual std::string ParameterText(TParameter parameter) = 0;
 
     // Writes the value in the general number format, fitted to five characters.
-    virtual void WriteResult(TReadoutBox box, long double value) = 0;
-    // Makes the shape repaint its plain border and face, wiping what was drawn on it.
-    virtual void ClearPanel(TPanelShape shape) = 0;
+    virtual void WriteResult(TReadout readout, long double value) = 0;
+    // Makes the panel repaint its plain border and face, wiping what was drawn on it.
+    virtual void ClearPanel(TPanel panel) = 0;
     // Fills the cell of site (i, j); does nothing when i or j exceeds 70.
     virtual void PaintCell(TMapPanel panel, int i, int j, TCellColour colour) = 0;
 
@@ -72,7 +80,7 @@ public:
     virtual void BranchEndedSpins(TSweepBranch, int /*n*/,
                                   const std::function<double(int, int)>& /*spinAt*/) {}
 
-    // Reads Edit4 and Edit10 and draws the plot frame for those limits; may throw
+    // Reads the initial and minimum fields and draws the plot frame for those limits; may throw
     // the floating-point errors of its divisions.
     virtual void DrawLoopFrame() = 0;
     virtual void PlotLoopPoint(double h, double m) = 0;
