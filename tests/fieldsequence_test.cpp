@@ -125,6 +125,10 @@ TEST(FieldBound, AcceptsExactlyTheFieldsWhoseLocalFieldsStayFinite) {
     // precision: every finite field fits.
     EXPECT_TRUE(FieldFitsLattice(DBL_MAX, LocalFieldBound(10, 2)));
     EXPECT_TRUE(FieldFitsLattice(-DBL_MAX, LocalFieldBound(1e100L, 1e200L)));
+    // That holds up to |E + h| = 2^969; at 2^970, half a step of the doubles at their
+    // largest, the largest double no longer fits.
+    EXPECT_TRUE(FieldFitsLattice(DBL_MAX, 0x1p969L));
+    EXPECT_FALSE(FieldFitsLattice(DBL_MAX, 0x1p970L));
     // Exchange fields near the end of the range leave less room. With E + h at its bound,
     // of either sign, the model's local field stays finite at the largest field accepted
     // and overflows at the next double.
