@@ -75,6 +75,26 @@ std::vector<long long> Window(std::size_t centre, int reach, std::size_t count) 
     return indices;
 }
 
+// a6 of the fit over the neighbourhood of the given rows and columns, in grid steps: with
+// weights n x the offsets from the means, a6 = rows x columns x sum(weights x M) / (sum of
+// squared weights over the rows x the same over the columns). Below a curve's first
+// point M is that point's.
+long double MixedTerm(const TForcGrid& grid, const std::vector<std::size_t>& first,
+                      const std::vector<long long>& rows, const std::vector<long long>& columns) {
+    const TCentredOffsets u = CentredOffsets(rows), v = CentredOffsets(columns);
+    long double sum = 0.0L;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto row = static_cast<std::size_t>(rows[r]);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::size_t column = std::max(static_cast<std::size_t>(columns[c]), first[row]);
+            sum += static_cast<long double>(u.Weights[r] * v.Weights[c]) *
+                   grid.Magnetization[row * grid.Columns() + column];
+        }
+    }
+    return static_cast<long double>(rows.size() * columns.size()) * sum /
+           (static_cast<long double>(u.SumOfSquares) * static_cast<long double>(v.SumOfSquares));
+}
+
 }  // namespace
 
 std::vector<double> ForcDistribution(const TForcGrid& grid, int smoothing) {
@@ -94,37 +114,18 @@ std::vector<double> ForcDistribution(const TForcGrid& grid, int smoothing) {
     }
     // d^2M / (dH_r dH) is a6 divided by both steps, and rho is half of it, negated.
     const long double scale = -2.0L * ForcStep(grid.ReversalFields) * ForcStep(grid.Fields);
-    const auto cell = [&](long long k, long long l) {
-        const std::size_t row = static_cast<std::size_t>(k);
-        const std::size_t column = std::max(static_cast<std::size_t>(l), first[row]);
-        return static_cast<long double>(grid.Magnetization[row * grid.Columns() + column]);
-    };
     for (std::size_t k = 0; k < grid.Rows(); ++k) {
         std::vector<long long> rows = Window(k, smoothing, grid.Rows());
         std::erase_if(rows, [&](long long r) {
             return first[static_cast<std::size_t>(r)] == grid.Columns();
         });
-        const TCentredOffsets u = CentredOffsets(rows);
         for (std::size_t l = first[k]; l < grid.Columns(); ++l) {
             const std::vector<long long> columns = Window(l, smoothing, grid.Columns());
-            if (rows.size() < 3 || columns.size() < 3) {
-                continue;
+            if (rows.size() >= 3 && columns.size() >= 3) {
+                // + 0.0 turns a negative zero into zero.
+                rho[k * grid.Columns() + l] =
+                    static_cast<double>(MixedTerm(grid, first, rows, columns) / scale) + 0.0;
             }
-            const TCentredOffsets v = CentredOffsets(columns);
-            long double sum = 0.0L;
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                for (std::size_t c = 0; c < columns.size(); ++c) {
-                    sum += static_cast<long double>(u.Weights[r] * v.Weights[c]) *
-                           cell(rows[r], columns[c]);
-                }
-            }
-            // The weights are n x the offsets from the means: a6 = rows x columns x sum /
-            // (sum of squared weights over the rows x the same over the columns).
-            const long double a6 = static_cast<long double>(rows.size() * columns.size()) * sum /
-                                   (static_cast<long double>(u.SumOfSquares) *
-                                    static_cast<long double>(v.SumOfSquares));
-            // + 0.0 turns a negative zero into zero.
-            rho[k * grid.Columns() + l] = static_cast<double>(a6 / scale) + 0.0;
         }
     }
     return rho;
