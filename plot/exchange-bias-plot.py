@@ -19,6 +19,12 @@ Commands:
       The avalanche-size density of each adiabatic study folder (or its
       avalanche-sizes.csv) on log-log axes, at the geometric centres of the
       logarithmic bins, one line per branch. LABEL=DIR names a study.
+  forc DIR -o FILE [--title TEXT]
+      First-order reversal curves and their FORC distribution: the curves M(H)
+      of DIR/forc-mean.csv (or realization 0 of DIR/forc.csv), one per reversal
+      field H_r and coloured by it, and DIR/forc-distribution.csv as filled
+      contours in H_c = (H - H_r)/2 and H_u = (H + H_r)/2 on a colour scale
+      centred on zero, with the contour rho = 0 drawn.
   map FILE.npy -o FILE [--title TEXT]
       A map of a study's maps/*.npy with its colour scale, i to the right and j
       downward as in the window: spins in the window's colours, random fields and
@@ -302,6 +308,123 @@ def plot_scan(args):
     save(figure, args.output)
 
 
+def read_forc_table(path, columns):
+    """The rows of a FORC file, refusing one that is cut short or not text."""
+    try:
+        with open(path, "rb") as stream:
+            stream.seek(0, os.SEEK_END)
+            if stream.tell() > 0:
+                stream.seek(-1, os.SEEK_END)
+                if stream.read(1) != b"\n":
+                    raise PlotError(f"{path}: the last line has no line end (a truncated file)")
+    except OSError as error:
+        raise PlotError(f"{path}: {error.strerror}") from None
+    try:
+        rows = read_csv(path, columns)
+    except (UnicodeDecodeError, csv.Error) as error:
+        raise PlotError(f"{path}: not a CSV file ({type(error).__name__})") from None
+    for line, row in enumerate(rows, start=2):
+        if None in row or None in row.values():
+            raise PlotError(f"{path}:{line}: the row's columns do not match the header "
+                            "(a truncated or damaged file)")
+    return rows
+
+
+def read_forc_curves(folder):
+    """The curves as {H_r: ([H], [M])}: the mean curves, or else realization 0's."""
+    mean = os.path.join(folder, "forc-mean.csv")
+    if os.path.exists(mean):
+        path, rows = mean, read_forc_table(mean, ("hr", "h", "magnetization"))
+    else:
+        path = os.path.join(folder, "forc.csv")
+        rows = read_forc_table(path, ("realization", "hr", "h", "magnetization"))
+    curves = {}
+    for line, row in enumerate(rows, start=2):
+        if row.get("realization", "0") != "0":
+            continue
+        where = f"{path}:{line}"
+        fields, magnetizations = curves.setdefault(number(row["hr"], where), ([], []))
+        fields.append(number(row["h"], where))
+        magnetizations.append(number(row["magnetization"], where))
+    if not curves:
+        raise PlotError(f"{path}: no curve of realization 0")
+    return curves
+
+
+def read_forc_distribution(folder, numpy):
+    """rho of forc-distribution.csv on its (H_r, H) grid, NaN where it has no row, with
+    H_c and H_u of every grid point."""
+    path = os.path.join(folder, "forc-distribution.csv")
+    points = []
+    for line, row in enumerate(read_forc_table(path, ("hr", "h", "rho")), start=2):
+        where = f"{path}:{line}"
+        points.append((number(row["hr"], where), number(row["h"], where),
+                       number(row["rho"], where)))
+    reversal_fields = sorted({hr for hr, _, _ in points})
+    fields = sorted({h for _, h, _ in points})
+    if len(reversal_fields) < 2 or len(fields) < 2:
+        raise PlotError(f"{path}: a contour map needs two reversal fields and two fields")
+    rows = {hr: k for k, hr in enumerate(reversal_fields)}
+    columns = {h: l for l, h in enumerate(fields)}
+    rho = numpy.full((len(reversal_fields), len(fields)), numpy.nan)
+    for hr, h, value in points:
+        rho[rows[hr], columns[h]] = value
+    hr, h = numpy.meshgrid(reversal_fields, fields, indexing="ij")
+    return (h - hr) / 2, (h + hr) / 2, rho
+
+
+def plot_forc(args):
+    output_format(args.output)
+    if not os.path.isdir(args.folder):
+        raise PlotError(f"{args.folder}: no study folder")
+    try:
+        import numpy
+    except ImportError:
+        raise PlotError("FORC maps need NumPy, which this Python lacks "
+                        "(Debian: apt install python3-numpy)") from None
+    curves = read_forc_curves(args.folder)
+    hc, hu, rho = read_forc_distribution(args.folder, numpy)
+    plt = pyplot()
+    from matplotlib.cm import ScalarMappable
+    from matplotlib.colors import Normalize
+    from matplotlib.lines import Line2D
+    from matplotlib.ticker import MaxNLocator
+
+    figure, (left, right) = plt.subplots(1, 2, figsize=(12, 4.8))
+    reversal_fields = sorted(curves)
+    colours = ScalarMappable(Normalize(reversal_fields[0], reversal_fields[-1]), "viridis")
+    for hr in reversal_fields:
+        left.plot(*curves[hr], color=colours.to_rgba(hr), linewidth=0.9)
+    figure.colorbar(colours, ax=left).set_label("reversal field $H_r$ (J)")
+    left.set_xlabel("applied field $H$ (J)")
+    left.set_ylabel("magnetization $M$ per spin")
+    left.set_title(f"{len(reversal_fields)} first-order reversal curves")
+    left.grid(alpha=0.3)
+
+    # Filled contours on a diverging scale: the middle band, white, holds rho = 0.
+    low, high = float(numpy.nanmin(rho)), float(numpy.nanmax(rho))
+    limit = max(-low, high) or 1.0
+    masked = numpy.ma.masked_invalid(rho)
+    filled = right.contourf(hc, hu, masked, levels=numpy.linspace(-limit, limit, 24),
+                            cmap="RdBu_r")
+    figure.colorbar(filled, ax=right, ticks=MaxNLocator(9, symmetric=True)).set_label(
+        r"$\rho(H_r, H)$ (1/J$^2$)")
+    if low < 0 < high:
+        right.contour(hc, hu, masked, levels=[0], colors="black", linewidths=0.8)
+        right.legend(handles=[Line2D([], [], color="black", linewidth=0.8, label=r"$\rho = 0$")],
+                     fontsize="small", loc="upper right")
+    right.axhline(0, color="grey", linewidth=0.6, linestyle="--")
+    defined = ~masked.mask
+    right.set_xlim(hc[defined].min(), hc[defined].max())
+    right.set_ylim(hu[defined].min(), hu[defined].max())
+    right.set_xlabel("$H_c$ (J)")
+    right.set_ylabel("$H_u$ (J)")
+    right.set_title("FORC distribution")
+    figure.suptitle(args.title or f"{os.path.basename(os.path.normpath(args.folder))}: "
+                    "first-order reversal curves")
+    save(figure, args.output)
+
+
 def plot_map(args):
     output_format(args.output)
     try:
@@ -392,12 +515,17 @@ def parser():
                            "changes between points; the others make one line each)")
     scan.set_defaults(run=plot_scan)
 
+    forc = commands.add_parser("forc", help="reversal curves and their FORC distribution",
+                               formatter_class=HelpFormatter)
+    forc.add_argument("folder", metavar="DIR", help="a study folder with reversal curves")
+    forc.set_defaults(run=plot_forc)
+
     maps = commands.add_parser("map", help="a map of a study's maps/*.npy",
                                formatter_class=HelpFormatter)
     maps.add_argument("file", metavar="FILE.npy")
     maps.set_defaults(run=plot_map)
 
-    for command in (loops, avalanches, scan, maps):
+    for command in (loops, avalanches, scan, forc, maps):
         command.add_argument("-o", "--output", required=True, metavar="FILE",
                              help="the picture to write: .png, .pdf or .svg")
         command.add_argument("--title", help="the picture's title")

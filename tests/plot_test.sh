@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# exchange-bias-plot draws loops, scans and maps as PNG, PDF and SVG from the runner's
-# files, refuses files that lack a column or hold a text where a number belongs, and
+# exchange-bias-plot draws loops, scans, maps and reversal curves as PNG, PDF and SVG from
+# the runner's files (the curves from a synthetic folder), refuses files that lack a
+# column, hold a text where a number belongs or are cut short, and
 # without matplotlib says so in one line with status 2. Skipped (77) without the
 # system's python3-matplotlib and python3-numpy.
 #
@@ -61,6 +62,42 @@ for map in random-fields spins-down-0; do
     is_picture "$work/$map.png" png || fail "map $map: no PNG"
 done
 
+# Reversal curves without the runner: a Preisach model whose switching fields (up a,
+# down b) are Gaussian, a main population and a weak one of negative weight near
+# H_c = 0 (as interacting systems show), with M and rho = sum w g(H - a0) g(H_r - b0)
+# in closed form.
+forc="$work/forc"
+mkdir -p "$forc"
+"$python" - "$forc" <<'PYTHON' || fail "synthetic FORC folder"
+import math, os, sys
+populations = [(1.0, 1.5, -2.0, 0.4), (-0.15, 0.2, -0.6, 0.3)]  # weight, a0, b0, sigma
+def tail(x, s): return math.erfc(x / (s * math.sqrt(2))) / 2
+def g(x, s): return math.exp(-x * x / (2 * s * s)) / (s * math.sqrt(2 * math.pi))
+def m(hr, h): return 1 - 2 * sum(w * tail(hr - b, s) * tail(h - a, s) for w, a, b, s in populations)
+def rho(hr, h): return sum(w * g(h - a, s) * g(hr - b, s) for w, a, b, s in populations)
+grid = [round(-3.5 + 0.1 * k, 10) for k in range(71)]
+points = [(hr, h) for hr in grid if hr <= 0.5 for h in grid if h >= hr]
+def write(name, header, rows):
+    with open(os.path.join(sys.argv[1], name), "w") as stream:
+        stream.write(header + "\n" + "".join(",".join(map(repr, row)) + "\n" for row in rows))
+write("forc.csv", "realization,seed,hr,h,magnetization",
+      [(r, 1 + r, hr, h, m(hr, h)) for r in (0, 1) for hr, h in points])
+write("forc-mean.csv", "hr,h,magnetization,standard_error,realizations",
+      [(hr, h, m(hr, h), 0.0, 2) for hr, h in points])
+write("forc-distribution.csv", "hr,h,hc,hu,rho",
+      [(hr, h, (h - hr) / 2, (h + hr) / 2, rho(hr, h)) for hr, h in points])
+PYTHON
+for format in png svg; do
+    "$plot" forc "$forc" -o "$work/forc.$format" || fail "forc $format"
+    is_picture "$work/forc.$format" "$format" || fail "forc: no $format written"
+done
+# Without the mean curves: realization 0 of forc.csv.
+mkdir -p "$work/forc-one"
+cp "$forc/forc.csv" "$forc/forc-distribution.csv" "$work/forc-one/"
+"$plot" forc "$work/forc-one" --title "Realization 0" -o "$work/forc-one.png" ||
+    fail "forc from forc.csv"
+is_picture "$work/forc-one.png" png || fail "forc from forc.csv: no PNG"
+
 # refused STATUS MESSAGE-PATTERN -- ARGUMENTS: one line on stderr, no picture.
 refused() {
     local status="$1" pattern="$2"
@@ -83,6 +120,29 @@ refused 2 "no column size_min" -- "$plot" avalanches "$work/a/loop.csv"
 head -1 "$work/adiabatic/avalanche-sizes.csv" >"$work/no-avalanches.csv"
 refused 2 "no rows" -- "$plot" avalanches "$work/no-avalanches.csv"
 refused 2 "not a NumPy file" -- "$plot" map "$work/a/summary.json"
+# FORC folders with a file missing, cut short, damaged or holding a text for a number.
+damaged() {
+    rm -rf "$work/bad-forc"
+    cp -r "$forc" "$work/bad-forc"
+}
+damaged
+rm "$work/bad-forc/forc-distribution.csv"
+refused 2 "bad-forc/forc-distribution.csv: No such file or directory" -- "$plot" forc "$work/bad-forc"
+damaged
+head -c -4 "$forc/forc-distribution.csv" >"$work/bad-forc/forc-distribution.csv"
+refused 2 "forc-distribution.csv: the last line has no line end" -- "$plot" forc "$work/bad-forc"
+damaged
+head -c -20 "$forc/forc-mean.csv" | sed '$ s/,[^,]*$//' >"$work/bad-forc/forc-mean.csv"
+echo >>"$work/bad-forc/forc-mean.csv"
+refused 2 "forc-mean.csv:[0-9]+: the row's columns do not match the header" -- \
+    "$plot" forc "$work/bad-forc"
+damaged
+sed '5 s/,[^,]*$/,0.1x/' "$forc/forc-distribution.csv" >"$work/bad-forc/forc-distribution.csv"
+refused 2 "forc-distribution.csv:5: '0.1x' is not a number" -- "$plot" forc "$work/bad-forc"
+damaged
+printf 'hr,h,rho\n\xff\xfe\n' >"$work/bad-forc/forc-distribution.csv"
+refused 2 "forc-distribution.csv: not a CSV file" -- "$plot" forc "$work/bad-forc"
+refused 2 "no study folder" -- "$plot" forc "$work/nothing"
 # Without matplotlib (-S: no site packages): one line, status 2, never a traceback.
 refused 2 "^exchange-bias-plot: needs matplotlib" -- "$python" -S "$plot" loops "$work/a"
 rm -f "$work/loops.gif"
