@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build
     qt6-base-dev
     libgtest-dev libbenchmark-dev libmpfr-dev
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libpng-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib python3-numpy
     procps

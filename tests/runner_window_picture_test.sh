@@ -43,6 +43,16 @@ run beside "$runner" -- "${study[@]}"
 cmp -s "$work/beside/study/window.png" "$work/drawn.png" ||
     fail "window.png is not the window program's picture of the study"
 
+# The window program on its own: to a file, and a command's failure as the window's
+# message box would say it, with status 1 and no file.
+"$window" --render-png="$work/drawn-file.png" --seed=3 --size=12 --steps=40 &&
+    cmp -s "$work/drawn-file.png" "$work/drawn.png" || fail "--render-png to a file"
+"$window" --render-png="$work/too-large.png" --size=301 2>"$work/too-large.err"
+status=$?
+[ "$status" -eq 1 ] && [ ! -e "$work/too-large.png" ] &&
+    [ "$(cat "$work/too-large.err")" = "exchange-bias: '301' is not a valid lattice size: use 1 to 300." ] ||
+    fail "--render-png of a failing command: status $status, $(cat "$work/too-large.err")"
+
 # The caller's toolkit and locale settings change nothing.
 run settings "$runner" QT_SCALE_FACTOR=2 QT_STYLE_OVERRIDE=windows QT_QPA_PLATFORM=xcb \
     LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 -- "${study[@]}"
