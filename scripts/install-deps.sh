@@ -12,7 +12,7 @@ packages=(
     libopenmpi-dev openmpi-bin
     python3-matplotlib python3-numpy
     procps
-    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
+    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian debootstrap
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool
 )
