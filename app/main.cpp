@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "offscreenwindow.h"
 #include "programoptions.h"
 #include "tform1.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "exchange-bias: %s\nTry 'exchange-bias --help'.\n",
                          options.Problem.c_str());
             return 2;
+        case TProgramOptions::TAction::RenderPng:
+            return RenderWindowPng(options, argv[0]);
         case TProgramOptions::TAction::OpenWindow:
             break;
     }

@@ -7,6 +7,14 @@
 
 namespace {
 
+// The boxes --render-png fills, under the runner's names for them.
+constexpr std::pair<const char*, TParameter> BoxOptions[] = {
+    {"--size", TParameter::LatticeSize},       {"--enhancement", TParameter::EnhancementConstant},
+    {"--dilution", TParameter::DilutionLevel}, {"--sd", TParameter::StandardDeviation},
+    {"--h0", TParameter::InitialField},        {"--hmin", TParameter::MinimumField},
+    {"--steps", TParameter::FieldSteps},
+};
+
 std::optional<std::uint32_t> ParseSeed(const std::string& text) {
     std::uint32_t seed = 0;
     const char* end = text.data() + text.size();
@@ -22,6 +30,33 @@ TProgramOptions Refused(std::string problem) {
     options.Action = TProgramOptions::TAction::Refuse;
     options.Problem = std::move(problem);
     return options;
+}
+
+std::optional<TParameter> BoxOption(const std::string& name) {
+    for (const auto& [option, parameter] : BoxOptions) {
+        if (name == option) {
+            return parameter;
+        }
+    }
+    return std::nullopt;
+}
+
+// Applies one option that takes a value; an empty text when it holds.
+std::string TakeValue(TProgramOptions& options, const std::string& name, std::string value) {
+    if (name == "--seed") {
+        options.Seed = ParseSeed(value);
+        return options.Seed ? "" : "'" + value + "' is not a seed: use 0 to 4294967295";
+    }
+    if (name == "--render-png") {
+        if (value.empty()) {
+            return "option '--render-png' needs a file name";
+        }
+        options.Action = TProgramOptions::TAction::RenderPng;
+        options.RenderPath = std::move(value);
+        return "";
+    }
+    options.BoxTexts.emplace_back(*BoxOption(name), std::move(value));
+    return "";
 }
 
 }  // namespace
@@ -42,23 +77,29 @@ TProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             options.Action = TProgramOptions::TAction::PrintVersion;
             return options;
         }
-        std::optional<std::string> seedText;
-        if (argument == "--seed") {
-            if (k + 1 == arguments.size()) {
-                return Refused("option '--seed' needs a value");
-            }
-            seedText = arguments[++k];
-        } else if (argument.rfind("--seed=", 0) == 0) {
-            seedText = argument.substr(7);
-        } else if (argument.rfind("--", 0) == 0) {
+        if (argument.rfind("--", 0) != 0) {
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (name != "--seed" && name != "--render-png" && !BoxOption(name)) {
             return Refused("unknown option '" + argument + "'");
         }
-        if (seedText) {
-            options.Seed = ParseSeed(*seedText);
-            if (!options.Seed) {
-                return Refused("'" + *seedText + "' is not a seed: use 0 to 4294967295");
-            }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (k + 1 < arguments.size()) {
+            value = arguments[++k];
+        } else {
+            return Refused("option '" + name + "' needs a value");
         }
+        if (const std::string problem = TakeValue(options, name, std::move(value));
+            !problem.empty()) {
+            return Refused(problem);
+        }
+    }
+    if (!options.BoxTexts.empty() && options.Action != TProgramOptions::TAction::RenderPng) {
+        return Refused("the parameter options go with '--render-png'");
     }
     return options;
 }
@@ -75,6 +116,13 @@ std::string HelpText(const std::string& program) {
            "                 and click k with S + k x 2654435769 (modulo 2^32), the seed\n"
            "                 of exchange-bias-run's realization k, instead of the time of\n"
            "                 day, so that a whole session can be repeated\n"
+           "  --render-png=FILE\n"
+           "                 draw the window after \"Run LEE Constants\", \"Run QRF Fields\"\n"
+           "                 and \"Run\" into FILE as PNG (- for standard output) without\n"
+           "                 showing it and exit: exchange-bias-run's window.png. The boxes\n"
+           "                 hold their initial texts or those of --size=N, --enhancement=K,\n"
+           "                 --dilution=D, --sd=SD, --h0=H0, --hmin=HMIN and --steps=STEPS,\n"
+           "                 read with \".\" as the decimal separator\n"
            "  -h, --help     display this help and exit\n"
            "  -v, --version  output version information and exit\n"
            "\n"

@@ -5,16 +5,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "commandport.h"
 
 // The window program's own command-line options. Arguments with one leading dash are
 // left for the window toolkit (-platform, -style, ...).
 struct TProgramOptions {
-    enum class TAction { OpenWindow, PrintHelp, PrintVersion, Refuse };
+    enum class TAction { OpenWindow, RenderPng, PrintHelp, PrintVersion, Refuse };
     TAction Action = TAction::OpenWindow;
     // The seed of the first "Run LEE Constants"; later clicks take the seeds of the
     // runner's later realizations (SeedSequence).
     std::optional<std::uint32_t> Seed;
+    // With --render-png: the picture's file ("-": standard output), and the texts given
+    // for the boxes, in the order given.
+    std::string RenderPath;
+    std::vector<std::pair<TParameter, std::string>> BoxTexts;
     // Why the arguments were refused.
     std::string Problem;
 };

@@ -141,6 +141,9 @@ public:
     // whole or leave nothing, and return why they failed, or an empty text.
     QString SaveLoopCsv(const QString& path) const;
     QString SaveWindowPng(const QString& path);
+    // The surface and the controls as they are shown, at one image pixel per window
+    // pixel, as PNG bytes.
+    QByteArray WindowPng();
     QString SaveMapsPng(const QString& folder) const;
     QString ResultsText() const;
     // The runner's command line that repeats this session's lattice and Run; empty when

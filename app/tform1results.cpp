@@ -103,11 +103,14 @@ QString TForm1::SaveLoopCsv(const QString& path) const {
     return WriteFilesWhole({{path, QByteArray::fromStdString(LoopCsv(LoopRecord.Points()))}});
 }
 
-// The surface and the controls as they are shown, at one image pixel per window pixel.
-QString TForm1::SaveWindowPng(const QString& path) {
+QByteArray TForm1::WindowPng() {
     QImage image(size(), QImage::Format_RGB32);
     render(&image);
-    return WriteFilesWhole({{path, PngBytes(image)}});
+    return PngBytes(image);
+}
+
+QString TForm1::SaveWindowPng(const QString& path) {
+    return WriteFilesWhole({{path, WindowPng()}});
 }
 
 QString TForm1::SaveMapsPng(const QString& folder) const {

@@ -8,11 +8,11 @@ packages=(
     g++ cmake ninja-build
     qt6-base-dev
     libgtest-dev libbenchmark-dev libmpfr-dev
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libpng-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib python3-numpy
     procps
-    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian
+    help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian debootstrap
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth imagemagick xdotool
 )

@@ -39,6 +39,46 @@ TEST(ProgramOptions, ReadsSeedHelpAndVersion) {
     }
 }
 
+// --render-png takes the boxes' texts under the runner's option names, each as one word
+// or with the next argument, whatever the text holds.
+TEST(ProgramOptions, ReadsThePictureFileAndTheBoxTexts) {
+    using A = TProgramOptions::TAction;
+    using P = TParameter;
+    const struct {
+        std::vector<std::string> arguments;
+        A action;
+        std::string path;
+        std::vector<std::pair<TParameter, std::string>> texts;
+        std::string problem;
+    } cases[] = {
+        {{"--render-png=-"}, A::RenderPng, "-", {}, ""},
+        {{"--hmin=-3", "--render-png", "w.png", "--size", " 20", "--dilution=a=b", "--steps="},
+         A::RenderPng,
+         "w.png",
+         {{P::MinimumField, "-3"},
+          {P::LatticeSize, " 20"},
+          {P::DilutionLevel, "a=b"},
+          {P::FieldSteps, ""}},
+         ""},
+        {{"--render-png=-", "--enhancement=1", "--sd=2", "--h0=3", "--seed=9"},
+         A::RenderPng,
+         "-",
+         {{P::EnhancementConstant, "1"}, {P::StandardDeviation, "2"}, {P::InitialField, "3"}},
+         ""},
+        {{"--render-png="}, A::Refuse, "", {}, "option '--render-png' needs a file name"},
+        {{"--render-png"}, A::Refuse, "", {}, "option '--render-png' needs a value"},
+        {{"--size=20"}, A::Refuse, "", {}, "the parameter options go with '--render-png'"},
+        {{"--render-png=-", "--sizes=2"}, A::Refuse, "", {}, "unknown option '--sizes=2'"},
+    };
+    for (const auto& c : cases) {
+        const TProgramOptions options = ParseProgramOptions(c.arguments);
+        EXPECT_EQ(options.Action, c.action) << c.arguments.front();
+        EXPECT_EQ(options.RenderPath, c.path);
+        EXPECT_EQ(options.BoxTexts, c.texts);
+        EXPECT_EQ(options.Problem, c.problem);
+    }
+}
+
 // Click k takes the seed of the runner's realization k: S + k x 2654435769 modulo 2^32.
 TEST(ProgramOptions, SeedSequenceStepsByTheGoldenRatioStrideAndWraps) {
     auto seeds = SeedSequence(4294967294u);

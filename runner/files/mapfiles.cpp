@@ -5,7 +5,6 @@
 
 #include "imagefiles.h"
 #include "outputfiles.h"
-#include "wholemapimage.h"
 
 namespace {
 
@@ -89,10 +88,7 @@ void WriteRealizationMaps(const std::filesystem::path& folder, const TRealizatio
                                                                      : TCellColour::Yellow) +
                                            1);
         }
-        const QImage image = WholeMapImage(map, TMapPanel::HMin);
-        if (!image.isNull()) {
-            WritePngAtomically(folder / (name + ".png"), image);
-        }
+        WriteMapImage(folder / (name + ".png"), map, TMapPanel::HMin);
     }
 }
 

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "runoutputs.h"
 
-#include <QApplication>
-#include <clocale>
-#include <iostream>
 #include <optional>
 
 #include "dynamicsfiles.h"
 #include "fullprecision.h"
-#include "imagefiles.h"
 #include "mapfiles.h"
 #include "outputfiles.h"
 #include "scanvalues.h"
 #include "studysummary.h"
+#include "windowpicture.h"
 
 namespace {
 
@@ -46,47 +43,6 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     }
     WriteDynamicsFiles(folder, study, results);
 }
-
-// The window's picture needs Qt's application object, made here once and only when a
-// picture is asked for, on the offscreen platform so that no window ever opens.
-class TWindowPictures {
-public:
-    void Write(const std::filesystem::path& folder, const TStudy& study) {
-        // The window shows its own dynamics only.
-        if (study.Parameters.Size > MaxLatticeSize ||
-            study.Dynamics.Dynamics != TDynamics::Window) {
-            return;
-        }
-        if (!Application) {
-            Start();
-        }
-        // A range value that no text of the window's would give is left out: the picture
-        // would show another run.
-        if (const std::optional<QImage> image =
-                RenderWindowAfterRealization(study.Parameters, study.SeedOf(0))) {
-            WritePngAtomically(folder / "window.png", *image);
-        }
-    }
-
-private:
-    void Start() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The offscreen platform's start-up notes (no runtime folder, no fonts database
-        // cache) are no concern of the runner's user.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) {
-                std::cerr << text.toStdString() << '\n';
-            }
-        });
-        Application.emplace(ArgumentCount, Arguments);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-
-    int ArgumentCount = 1;
-    char Name[18] = "exchange-bias-run";
-    char* Arguments[2] = {Name, nullptr};
-    std::optional<QApplication> Application;
-};
 
 std::string Field(const std::optional<double>& value) {
     return value ? ShortestText(*value) : std::string();
@@ -130,12 +86,12 @@ void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
             WritePointFiles(place(point), job.PointStudy(point), PointResults(job, results, point));
         }
     }
-    // The pictures last: once Qt's application object exists, images carry the screen's
-    // resolution, and the maps must be the same bytes at every point.
+    // The window pictures last: each is drawn by the window program, when there is one.
     TWindowPictures pictures;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         if (!PointFailed(failures, point)) {
-            pictures.Write(place(point), job.PointStudy(point));
+            pictures.Write(place(point), job.PointStudy(point),
+                           job.IsScan ? PointFolderName(job, point) : std::string());
         }
     }
     if (job.IsScan) {
