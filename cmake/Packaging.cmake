@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "loop and its figures (exchange-bias shift, coercivity, vertical shift).\n"
     "exchange-bias-run runs many realizations from the command line and writes\n"
     "their loops, figures, maps and disorder averages to files;\n"
-    "exchange-bias-plot draws them.")
+    "exchange-bias-plot draws them. The Python package exchange_bias runs\n"
+    "studies from Python and loads their folders as pandas and xarray tables.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -30,6 +31,15 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 # maps with NumPy, which the rest of the package does without.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib, python3-numpy")
+if(EB_BUILD_PYTHON)
+    # The Python package's compiled module is made for this Python's version; its tables
+    # need pandas and xarray, its progress bar tqdm.
+    math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-pandas, python3-xarray")
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-tqdm, python3-netcdf4")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Control files with the permissions Debian policy asks for (lintian checks them).
