@@ -34,6 +34,7 @@ TSweepBranch TExploredLattice::Toward(double h) {
 }
 
 long long TExploredLattice::Relax(double h) {
+    const std::lock_guard lock(Moving);
     if (h == Applied) {
         return 0;
     }
@@ -45,6 +46,7 @@ long long TExploredLattice::Relax(double h) {
 
 std::vector<TExploredLattice::TStep> TExploredLattice::SweepTo(double h,
                                                                const std::atomic<bool>& stop) {
+    const std::lock_guard lock(Moving);
     std::vector<TStep> steps;
     if (h == Applied) {
         return steps;

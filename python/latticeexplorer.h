@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,7 @@ private:
     // The queue of the spins the field can turn, for a move from the present field to h.
     TSweepBranch Toward(double h);
 
+    std::mutex Moving;  // one move at a time, whichever thread asks
     int N;
     TLatticeState State;
     std::optional<TStableLattice> Stable;
