@@ -49,14 +49,10 @@ TStudyResults Run(const TStudyPointer& study, int threads, const py::object& pro
     return TStudyResults(study, std::move(*outcome));
 }
 
-py::array_t<std::int8_t> SpinArray(std::vector<std::int8_t> spins, int n) {
-    py::array_t<std::int8_t> array({n, n});
-    std::copy(spins.begin(), spins.end(), array.mutable_data());
-    return array;
-}
-
-py::array_t<double> DoubleArray(const std::vector<double>& values, int n) {
-    py::array_t<double> array({n, n});
+// An n x n map of row-major entries as a NumPy array of its own.
+template <typename T>
+py::array_t<T> SquareArray(const std::vector<T>& values, int n) {
+    py::array_t<T> array({n, n});
     std::copy(values.begin(), values.end(), array.mutable_data());
     return array;
 }
@@ -75,17 +71,17 @@ py::dict Maps(const TStudyPointer& study, std::size_t point, long long realizati
         },
         {});
     py::dict maps;
-    maps["random-fields"] = DoubleArray(numbers->RandomFields, numbers->Size);
-    maps["exchange-constants"] = DoubleArray(numbers->ExchangeConstants, numbers->Size);
+    maps["random-fields"] = SquareArray(numbers->RandomFields, numbers->Size);
+    maps["exchange-constants"] = SquareArray(numbers->ExchangeConstants, numbers->Size);
     for (const auto& [panel, name] :
          {std::pair{TMapPanel::HMin, "spins-hmin"}, std::pair{TMapPanel::HMax, "spins-hmax"}}) {
         const TWholeMap& map = std::as_const(result->Maps).Map(panel);
         if (map.Size > 0) {
-            maps[name] = SpinArray(SpinEntriesOf(map), map.Size);
+            maps[name] = SquareArray(SpinEntriesOf(map), map.Size);
         }
     }
     for (const TSpinSnapshot& snapshot : result->Snapshots) {
-        maps[py::str("spins-" + snapshot.Name)] = SpinArray(snapshot.Spins, snapshot.Size);
+        maps[py::str("spins-" + snapshot.Name)] = SquareArray(snapshot.Spins, snapshot.Size);
     }
     return maps;
 }
@@ -99,11 +95,26 @@ py::array_t<double> MapView(const TExploredLattice& lattice, const double* data,
     return view;
 }
 
-double FiniteField(double h) {
+void CheckFinite(double h) {
     if (!std::isfinite(h)) {
         throw py::value_error("the applied field must be a finite number");
     }
-    return h;
+}
+
+// The avalanches of a slow sweep as columns: field, size, magnetization after it.
+py::dict AvalancheColumns(const std::vector<TExploredLattice::TStep>& steps) {
+    std::vector<double> fields, magnetizations;
+    std::vector<std::int64_t> sizes;
+    for (const TExploredLattice::TStep& step : steps) {
+        fields.push_back(step.Field);
+        sizes.push_back(step.Size);
+        magnetizations.push_back(step.Magnetization);
+    }
+    py::dict table;
+    table["field"] = Column(std::move(fields));
+    table["size"] = Column(std::move(sizes));
+    table["magnetization"] = Column(std::move(magnetizations));
+    return table;
 }
 
 }  // namespace
@@ -134,12 +145,7 @@ PYBIND11_MODULE(_core, m) {
         .def_property_readonly("manifest",
                                [](const TInMemoryStudy& s) { return s.Options().Manifest; })
         .def("points_json", [](const TInMemoryStudy& s) { return ScanSummaryJson(s.Job()); })
-        .def(
-            "run",
-            [](const TStudyPointer& study, int threads, const py::object& progress) {
-                return Run(study, threads, progress);
-            },
-            py::arg("threads"), py::arg("progress"))
+        .def("run", &Run, py::arg("threads"), py::arg("progress"))
         .def("maps", &Maps, py::arg("point"), py::arg("realization"))
         .def(
             "lattice",
@@ -185,7 +191,7 @@ PYBIND11_MODULE(_core, m) {
         .def(
             "relax",
             [](TExploredLattice& lattice, double h) {
-                FiniteField(h);
+                CheckFinite(h);
                 long long reversed = 0;
                 RunInterruptibly([&](const std::atomic<bool>&) { reversed = lattice.Relax(h); },
                                  {});
@@ -195,22 +201,11 @@ PYBIND11_MODULE(_core, m) {
         .def(
             "sweep_to",
             [](TExploredLattice& lattice, double h) {
-                FiniteField(h);
+                CheckFinite(h);
                 std::vector<TExploredLattice::TStep> steps;
                 RunInterruptibly(
                     [&](const std::atomic<bool>& stop) { steps = lattice.SweepTo(h, stop); }, {});
-                std::vector<double> fields, magnetizations;
-                std::vector<std::int64_t> sizes;
-                for (const TExploredLattice::TStep& step : steps) {
-                    fields.push_back(step.Field);
-                    sizes.push_back(step.Size);
-                    magnetizations.push_back(step.Magnetization);
-                }
-                py::dict table;
-                table["field"] = Column(std::move(fields));
-                table["size"] = Column(std::move(sizes));
-                table["magnetization"] = Column(std::move(magnetizations));
-                return table;
+                return AvalancheColumns(steps);
             },
             py::arg("field"));
 }
