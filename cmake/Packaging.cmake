@@ -31,13 +31,24 @@ string(JOIN "" CPACK_DEBIAN_RUNNER_DESCRIPTION
     ${model_description}
     "exchange-bias-run runs many realizations from the command line, on threads\n"
     "and MPI ranks, and writes their loops, figures, maps and disorder averages to\n"
-    "files; exchange-bias-plot draws them. No graphical library is needed: the\n"
-    "package installs on cluster nodes. With the exchange-bias package installed\n"
-    "the runner also writes the window's picture of a study.")
+    "files; exchange-bias-plot draws them. The Python package exchange_bias runs\n"
+    "studies from Python and loads their folders as pandas and xarray tables. No\n"
+    "graphical library is needed: the package installs on cluster nodes. With the\n"
+    "exchange-bias package installed the runner also writes the window's picture\n"
+    "of a study.")
 # Python for the plotting command, which draws with matplotlib and reads maps with
 # NumPy; the rest of the package does without them.
 set(CPACK_DEBIAN_RUNNER_PACKAGE_DEPENDS "python3")
 set(CPACK_DEBIAN_RUNNER_PACKAGE_RECOMMENDS "python3-matplotlib, python3-numpy")
+if(EB_BUILD_PYTHON)
+    # The Python package's compiled module is made for this Python's version; its tables
+    # need pandas and xarray, its progress bar tqdm.
+    math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_RUNNER_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
+    string(APPEND CPACK_DEBIAN_RUNNER_PACKAGE_RECOMMENDS ", python3-pandas, python3-xarray")
+    set(CPACK_DEBIAN_RUNNER_PACKAGE_SUGGESTS "exchange-bias, python3-tqdm, python3-netcdf4")
+endif()
 set(CPACK_DEBIAN_RUNNER_PACKAGE_SUGGESTS "exchange-bias")
 
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME exchange-bias)

@@ -479,11 +479,20 @@ class HelpFormatter(argparse.RawDescriptionHelpFormatter):
     """argparse's help with "Usage:" as help2man, and so the man page, expects it."""
 
     def add_usage(self, usage, actions, groups, prefix=None):
-        super().add_usage(usage, actions, groups, "Usage: ")
+        super().add_usage(usage, actions, groups, "Usage: " if prefix is None else prefix)
+
+
+class Parser(argparse.ArgumentParser):
+    """A usage error shows argparse's own "usage:" line, once."""
+
+    def format_usage(self):
+        formatter = self._get_formatter()
+        formatter.add_usage(self.usage, self._actions, self._mutually_exclusive_groups, "usage: ")
+        return formatter.format_help()
 
 
 def parser():
-    main = argparse.ArgumentParser(
+    main = Parser(
         prog=PROGRAM, description=__doc__.split("\n\n")[0],
         epilog=__doc__.split("\n\n", 1)[1], formatter_class=HelpFormatter)
     main.add_argument("--version", action="version", version=f"{PROGRAM} {VERSION}")

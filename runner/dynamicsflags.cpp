@@ -27,7 +27,8 @@ void AddDynamicsFlags(CLI::App& app, TDynamicsFlags& flags) {
     AddChoice(app, "--dynamics", flags.Dynamics,
               "window: the window's Run (one sweep a field step); relaxed: the same steps, each "
               "relaxed until every spin points along its local field; adiabatic: the field "
-              "moves to each next instability (one avalanche), --steps ignored",
+              "moves to each next instability (one avalanche), --steps only sets the fields "
+              "of the mean loop",
               {"window", "relaxed", "adiabatic"});
     AddChoice(app, "--start", flags.Start,
               "up: every spin +1; aligned: every spin +1 relaxed at H0 before the loop (relaxed "
@@ -84,8 +85,8 @@ TDynamicsChoice ChooseDynamics(const TDynamicsFlags& flags, bool stepsGiven) {
             "--dynamics adiabatic.";
     } else if (stepsGiven && options.Dynamics == TDynamics::Adiabatic) {
         choice.Notice =
-            "--steps is ignored by the adiabatic dynamics: the field moves from one "
-            "instability to the next.";
+            "--steps only sets the fields of the mean loop in the adiabatic dynamics: the "
+            "field moves from one instability to the next.";
     }
     return choice;
 }

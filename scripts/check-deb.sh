@@ -216,6 +216,21 @@ else
     trap 'rm -rf "$scratch"' EXIT
 fi
 
+# The Python package, in the system Python's path, imports from the unpacked tree; where
+# pandas is installed it runs a small study.
+site="$root/usr/lib/python3/dist-packages"
+if [ -f "$site/exchange_bias/__init__.py" ]; then
+    PYTHONPATH="$site" /usr/bin/python3 -c "import exchange_bias" || fail "import exchange_bias"
+    if /usr/bin/python3 -c "import pandas" 2>/dev/null; then
+        PYTHONPATH="$site" /usr/bin/python3 -c "
+import exchange_bias as eb
+result = eb.Study(size=10, steps=20, seed=1, realizations=2).run(progress=False)
+assert len(result.figures) == 2" || fail "exchange_bias: a small study"
+    fi
+else
+    fail "the package lacks the Python package in /usr/lib/python3/dist-packages/exchange_bias"
+fi
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) of $runner_deb and $window_deb failed" >&2
     exit 1

@@ -11,6 +11,9 @@ packages=(
     libcli11-dev nlohmann-json3-dev libpng-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib python3-numpy
+    pybind11-dev python3-pybind11 python3-dev
+    python3-pandas python3-xarray python3-netcdf4 python3-pytest python3-tqdm
+    python3-nbconvert python3-ipykernel
     procps
     help2man appstream desktop-file-utils librsvg2-bin dpkg-dev file lintian debootstrap
     fonts-dejavu-core fonts-dejavu-extra

@@ -4,8 +4,10 @@
 # folder per document and in document order (a later command may use an earlier one's
 # files), with the build's programs on the path and small sizes: --size becomes 12 and
 # --realizations 3. Commands that build, install or need a batch system or MPI are left
-# out, and named. Skipped (77) without the system's python3-matplotlib and python3-numpy,
-# which the plotting commands need.
+# out, and named; so are those of the Python package where it is not built or Debian's
+# Python lacks pandas and xarray. python3 is Debian's, with the built package on its path.
+# Skipped (77) without the system's python3-matplotlib and python3-numpy, which the
+# plotting commands need.
 #
 #   tests/docs_commands_test.sh path/to/exchange-bias-run path/to/exchange-bias-plot
 set -uo pipefail
@@ -21,7 +23,11 @@ fi
 mkdir -p "$work/bin"
 ln -s "$(realpath "$runner")" "$work/bin/exchange-bias-run"
 ln -s "$(realpath "$plot")" "$work/bin/exchange-bias-plot"
+ln -s /usr/bin/python3 "$work/bin/python3"
 export PATH="$work/bin:$PATH"
+export PYTHONPATH="$(dirname "$(realpath "$runner")")/../python"
+python_package=no
+/usr/bin/python3 -c "import exchange_bias, pandas, xarray" 2>/dev/null && python_package=yes
 
 ran=0
 for document in README.md docs/physics.md docs/cluster.md; do
@@ -38,6 +44,10 @@ for document in README.md docs/physics.md docs/cluster.md; do
         first=$(head -1 "$file")
         if grep -Eq 'install-deps|cpack|cmake |apt install|#SBATCH|mpirun|srun|sudo' "$file"; then
             echo "left out ($document): $first"
+            continue
+        fi
+        if [ "$python_package" = no ] && grep -q "exchange_bias" "$file"; then
+            echo "left out ($document, no Python package here): $first"
             continue
         fi
         sed -E -i 's/--size [0-9]+/--size 12/g; s/--realizations [0-9]+/--realizations 3/g' "$file"

@@ -145,6 +145,11 @@ refused 2 "forc-distribution.csv: not a CSV file" -- "$plot" forc "$work/bad-for
 refused 2 "no study folder" -- "$plot" forc "$work/nothing"
 # Without matplotlib (-S: no site packages): one line, status 2, never a traceback.
 refused 2 "^exchange-bias-plot: needs matplotlib" -- "$python" -S "$plot" loops "$work/a"
+# A usage error: argparse's "usage:" line once, naming the command.
+"$plot" loops 2>"$work/stderr" && fail "loops without a study"
+[ "$(head -1 "$work/stderr" | cut -d' ' -f1-3)" = "usage: exchange-bias-plot loops" ] ||
+    fail "usage line: $(head -1 "$work/stderr")"
+[ "$(grep -ic usage "$work/stderr")" -eq 1 ] || fail "usage given more than once: $(cat "$work/stderr")"
 rm -f "$work/loops.gif"
 "$plot" loops "$work/a" -o "$work/loops.gif" 2>"$work/stderr" && fail "wrote a .gif"
 grep -q "give a file ending in .png, .pdf or .svg" "$work/stderr" || fail "gif: $(cat "$work/stderr")"

@@ -140,15 +140,33 @@ signal_after INT 1 "$runner" --size 300 --steps 30000 --realizations 400 --threa
 scan=(--size 10 --steps 30 --realizations 3 --seed 21 --threads 2)
 "$runner" "${scan[@]}" --dilution 0,0.1 --sd 1:2:3 --out "$work/scan" >"$work/scan.txt" ||
     fail "scan"
-[ "$(cd "$work/scan" && echo *)" = "journal.bin point-000 point-001 point-002 point-003 point-004 point-005 scan.csv" ] ||
+[ "$(cd "$work/scan" && echo *)" = "journal.bin point-000 point-001 point-002 point-003 point-004 point-005 scan.csv summary.json" ] ||
     fail "scan folder: $(ls "$work/scan")"
-[ "$(cut -d, -f1-8 "$work/scan/scan.csv")" = "point,size,enhancement,dilution,sd,h0,hmin,steps
-point-000,10,,0,1,3,-3,30
-point-001,10,,0,1.5,3,-3,30
-point-002,10,,0,2,3,-3,30
-point-003,10,10,0.1,1,3,-3,30
-point-004,10,10,0.1,1.5,3,-3,30
-point-005,10,10,0.1,2,3,-3,30" ] || fail "scan.csv points: $(cut -d, -f1-8 "$work/scan/scan.csv")"
+# Every row names its parameters (the enhancement constant at dilution 0 too) and the
+# options the points share.
+[ "$(cut -d, -f1-15 "$work/scan/scan.csv")" = "point,size,enhancement,dilution,sd,h0,hmin,steps,dynamics,start,edges,loops,seed,realizations,independent_points
+point-000,10,10,0,1,3,-3,30,window,up,copied,1,21,3,false
+point-001,10,10,0,1.5,3,-3,30,window,up,copied,1,21,3,false
+point-002,10,10,0,2,3,-3,30,window,up,copied,1,21,3,false
+point-003,10,10,0.1,1,3,-3,30,window,up,copied,1,21,3,false
+point-004,10,10,0.1,1.5,3,-3,30,window,up,copied,1,21,3,false
+point-005,10,10,0.1,2,3,-3,30,window,up,copied,1,21,3,false" ] || fail "scan.csv points: $(cut -d, -f1-15 "$work/scan/scan.csv")"
+# The scan's summary.json lists its points with their folders, parameters and status.
+/usr/bin/python3 - "$work/scan" <<'PYTHON' || fail "the scan's summary.json"
+import csv, json, os, sys
+folder = sys.argv[1]
+scan = json.load(open(os.path.join(folder, "summary.json")))
+rows = list(csv.DictReader(open(os.path.join(folder, "scan.csv"))))
+assert (scan["seed"], scan["realizations"], scan["independent_points"]) == (21, 3, False), scan
+assert scan["dynamics"] == {"dynamics": "window", "start": "up", "edges": "copied", "loops": 1}
+assert [p["folder"] for p in scan["points"]] == [r["point"] for r in rows]
+for point, row in zip(scan["points"], rows):
+    assert point["status"] == "done" and point["message"] is None, point
+    own = json.load(open(os.path.join(folder, point["folder"], "summary.json")))
+    assert point["parameters"] == own["parameters"], point
+    for key, parameter in point["parameters"].items():
+        assert parameter["value"] == float(row[key]), (key, parameter, row[key])
+PYTHON
 head -1 "$work/scan/scan.csv" | grep -q ",exchange_bias_shift_mean,exchange_bias_shift_standard_error,exchange_bias_shift_count," ||
     fail "scan.csv figure columns"
 "$runner" "${scan[@]}" --dilution 0.1 --sd 1.5 --out "$work/point" >/dev/null || fail "single point"
@@ -156,7 +174,7 @@ diff -r -x journal.bin "$work/point" "$work/scan/point-004" >/dev/null ||
     fail "point-004 differs from its single run"
 # Its row holds the point's own means, as its summary.json has them.
 mean=$(grep -A1 '"exchange_bias_shift"' "$work/point/summary.json" | sed -n 's/.*"mean": \(.*\),/\1/p')
-[ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f9)" = "$mean" ] || fail "scan.csv mean"
+[ "$(grep '^point-004,' "$work/scan/scan.csv" | cut -d, -f16)" = "$mean" ] || fail "scan.csv mean"
 [ "$(grep -c 'seed 21, realizations 3' "$work/scan.txt")" -eq 6 ] || fail "scan summary table"
 head -1 "$work/scan/scan.csv" | grep -q ",hc_down_mean,hc_down_standard_error,hc_down_count," ||
     fail "scan.csv research columns"

@@ -29,11 +29,36 @@ refused "--avalanches all: only the adiabatic dynamics have avalanches; use --dy
 refused "--loops: '0' is not a valid number of loops: use 1 or more." -- --dynamics relaxed --loops 0
 refused "--size: '2' is not a valid size with --edges periodic: use 3 to 46339." -- --dynamics relaxed --edges periodic --size 2
 
-# The adiabatic dynamics take no steps: a given --steps is noted once and the run goes on.
+# The adiabatic dynamics take no steps (--steps sets only the fields of their mean loop): a
+# given --steps is noted once and the run goes on.
 "$runner" --dynamics adiabatic --steps 50 --size 6 --seed 1 >/dev/null 2>"$work/notice" ||
     fail "adiabatic run with --steps"
-[ "$(cat "$work/notice")" = "exchange-bias-run: --steps is ignored by the adiabatic dynamics: the field moves from one instability to the next." ] ||
+[ "$(cat "$work/notice")" = "exchange-bias-run: --steps only sets the fields of the mean loop in the adiabatic dynamics: the field moves from one instability to the next." ] ||
     fail "--steps notice: $(cat "$work/notice")"
+
+# The adiabatic mean loop is formed on the window's field steps within [Hmin, H0]. With
+# every exchange constant >= 0 the adiabatic state at a field is the relaxed one, so its
+# descending branch is the relaxed one at those fields, row for row; the ascending one too
+# where both turn at the same state (saturated: dilution 0 and weak random fields). The
+# window's steps go one beyond H_min (here to -2.775), where the adiabatic loop turns.
+grid() {  # NAME LOW HIGH OPTIONS...: both studies, and the relaxed rows from LOW to HIGH
+    local name="$1" low="$2" high="$3"
+    shift 3
+    for dynamics in relaxed adiabatic; do
+        "$runner" --size 12 --realizations 4 --seed 3 --steps 40 --dynamics "$dynamics" "$@" \
+            --out "$work/$name-$dynamics" >/dev/null || fail "$name: $dynamics study"
+    done
+    awk -F, -v low="$low" -v high="$high" 'NR == 1 || ($3 >= low && $3 <= high)' "$work/$name-relaxed/mean-loop.csv" \
+        >"$work/$name-expected.csv"
+}
+grid turning -2.5 3 --hmin -2.5
+[ "$(grep -c '^down,' "$work/turning-adiabatic/mean-loop.csv")" -eq 21 ] ||
+    fail "the adiabatic mean loop's descending branch is not on the grid"
+[ "$(grep '^down,' "$work/turning-expected.csv")" = "$(grep '^down,' "$work/turning-adiabatic/mean-loop.csv")" ] ||
+    fail "the adiabatic mean loop's descending branch is not the relaxed one"
+grid saturated -8 8 --h0 8 --hmin -8 --sd 0.5 --dilution 0
+cmp -s "$work/saturated-expected.csv" "$work/saturated-adiabatic/mean-loop.csv" ||
+    fail "the saturated adiabatic mean loop is not the relaxed one: $(diff "$work/saturated-expected.csv" "$work/saturated-adiabatic/mean-loop.csv" | head -4)"
 
 # run NAME ARGUMENTS...: the same study on 1 and 2 threads writes the same bytes.
 run() {
@@ -52,12 +77,21 @@ run relaxed --dynamics relaxed --edges periodic --loops 3 --start aligned
 run adiabatic --dynamics adiabatic --avalanches all --sd 1.5
 
 [ -e "$work/relaxed-1/loops.csv" ] || fail "three loops wrote no loops.csv"
-[ "$(cut -d, -f2 "$work/relaxed-1/loops.csv" | sort -u | tr '\n' ' ')" = "0 1 2 loop " ] ||
+[ "$(head -1 "$work/relaxed-1/loops.csv")" = "realization,seed,loop,branch,step,field,magnetization" ] ||
+    fail "loops.csv header"
+[ "$(cut -d, -f3 "$work/relaxed-1/loops.csv" | sort -u | tr '\n' ' ')" = "0 1 2 loop " ] ||
     fail "loops.csv holds other loops than 0, 1 and 2"
+# loops.csv and avalanches.csv name each realization's seed as loop.csv does.
+for file in relaxed-1/loops.csv adiabatic-1/avalanches.csv; do
+    [ "$(cut -d, -f1,2 "$work/$file" | sort -u)" = "$(cut -d, -f1,2 "$work/${file%/*}/loop.csv" | sort -u)" ] ||
+        fail "$file: realizations and seeds differ from loop.csv's"
+done
+grep -qx "dynamics relaxed, start aligned, edges periodic, loops 3" "$work/relaxed-1.txt" ||
+    fail "the table's header names no dynamics: $(head -4 "$work/relaxed-1.txt")"
 [ ! -e "$work/relaxed-1/window.png" ] || fail "the window's picture shows another dynamics"
 grep -q '"dynamics": "relaxed"' "$work/relaxed-1/summary.json" || fail "summary.json names no dynamics"
 grep -q '"later_loops"' "$work/relaxed-1/summary.json" || fail "summary.json has no later loops"
-[ "$(head -1 "$work/adiabatic-1/avalanches.csv")" = "realization,loop,branch,field,size" ] ||
+[ "$(head -1 "$work/adiabatic-1/avalanches.csv")" = "realization,seed,loop,branch,field,size" ] ||
     fail "avalanches.csv header"
 [ "$(head -1 "$work/adiabatic-1/avalanche-sizes.csv")" = "branch,size_min,size_max,count,density" ] ||
     fail "avalanche-sizes.csv header"

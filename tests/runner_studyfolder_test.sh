@@ -64,7 +64,7 @@ done
 # A scan's folder does not take a plain run beside it.
 run 0 "${small[@]}" --sd 1,2 --out scan
 run 2 "${small[@]}" --out scan
-[ "$(cd scan && echo *)" = "journal.bin point-000 point-001 scan.csv" ] || fail "scan folder mixed"
+[ "$(cd scan && echo *)" = "journal.bin point-000 point-001 scan.csv summary.json" ] || fail "scan folder mixed"
 
 # (2) The folder lock: a second run, --resume included, is refused naming the holder.
 "$runner" --size 200 --steps 2000 --realizations 50 --threads 1 --out locked >/dev/null 2>&1 &
@@ -108,7 +108,7 @@ same ref4 grown
 run 1 "${small[@]}" --realizations 2 --sd 1,2,1E308 --out failscan
 [ "$(cat "$work/err")" = "exchange-bias-run: point-002 (--sd 1E308), realization 0 (seed 3): Floating point overflow." ] ||
     fail "failed point message: $(cat "$work/err")"
-[ "$(cd failscan && echo *)" = "journal.bin point-000 point-001 scan.csv" ] ||
+[ "$(cd failscan && echo *)" = "journal.bin point-000 point-001 scan.csv summary.json" ] ||
     fail "failscan folder: $(ls failscan)"
 [ "$(cut -d, -f1 failscan/scan.csv | tr '\n' ' ')" = "point point-000 point-001 point-002 " ] ||
     fail "failscan rows"

@@ -45,14 +45,14 @@ Json AvalancheJson(const TAvalancheSummary& summary) {
     return json;
 }
 
-std::string LoopsCsv(const std::vector<TRealizationResult>& results) {
-    std::string csv = "realization,loop,branch,step,field,magnetization\n";
+std::string LoopsCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+    std::string csv = "realization,seed,loop,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const auto add = [&](std::size_t loop, const TRealizationResult& result) {
             for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
                 const auto& points = branch == TSweepBranch::Descending ? result.Down : result.Up;
                 for (std::size_t k = 0; k < points.size(); ++k) {
-                    csv += std::to_string(r) + ',' + std::to_string(loop) + ',' +
+                    csv += RealizationColumns(study, r) + std::to_string(loop) + ',' +
                            BranchName(branch) + ',' + std::to_string(k) + ',' +
                            ShortestText(points[k].Field) + ',' +
                            ShortestText(points[k].Magnetization) + '\n';
@@ -67,11 +67,11 @@ std::string LoopsCsv(const std::vector<TRealizationResult>& results) {
     return csv;
 }
 
-std::string AvalanchesCsv(const std::vector<TRealizationResult>& results) {
-    std::string csv = "realization,loop,branch,field,size\n";
+std::string AvalanchesCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+    std::string csv = "realization,seed,loop,branch,field,size\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         for (const TAvalanche& avalanche : results[r].Avalanches) {
-            csv += std::to_string(r) + ',' + std::to_string(avalanche.Loop) + ',' +
+            csv += RealizationColumns(study, r) + std::to_string(avalanche.Loop) + ',' +
                    BranchName(avalanche.Branch) + ',' + ShortestText(avalanche.Field) + ',' +
                    std::to_string(avalanche.Size) + '\n';
         }
@@ -123,9 +123,9 @@ std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationR
         }
         EndRow(table);
     };
-    row(0, Summarize(results));
+    row(0, Summarize(study, results));
     for (int loop = 1; loop < study.Dynamics.Loops; ++loop) {
-        row(loop, Summarize(LaterLoop(results, static_cast<std::size_t>(loop - 1))));
+        row(loop, Summarize(study, LaterLoop(results, static_cast<std::size_t>(loop - 1))));
     }
     return table;
 }
@@ -135,17 +135,15 @@ std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationR
 void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
                         const std::vector<TRealizationResult>& results) {
     const TDynamicsOptions& options = study.Dynamics;
-    json["dynamics"] = Json{{"dynamics", DynamicsName(options.Dynamics)},
-                            {"start", StartName(options.Start)},
-                            {"edges", EdgesName(options.Edges)},
-                            {"loops", options.Loops}};
+    json["dynamics"] = DynamicsJson(options);
     // Every later loop with the first loop's figures: the window's, the research figures
     // and those of its mean loop.
     if (options.Loops > 1) {
         Json loops = Json::array();
         for (int loop = 1; loop < options.Loops; ++loop) {
             Json one{{"loop", loop}};
-            AddSummaryFigures(one, Summarize(LaterLoop(results, static_cast<std::size_t>(loop - 1))));
+            AddSummaryFigures(
+                one, Summarize(study, LaterLoop(results, static_cast<std::size_t>(loop - 1))));
             loops.push_back(one);
         }
         json["later_loops"] = loops;
@@ -175,13 +173,13 @@ void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study
                         const std::vector<TRealizationResult>& results) {
     const TDynamicsOptions& options = study.Dynamics;
     if (options.Loops > 1) {
-        WriteFileAtomically(folder / "loops.csv", LoopsCsv(results));
+        WriteFileAtomically(folder / "loops.csv", LoopsCsv(study, results));
     }
     if (options.Dynamics != TDynamics::Adiabatic) {
         return;
     }
     if (options.KeepAvalanches) {
-        WriteFileAtomically(folder / "avalanches.csv", AvalanchesCsv(results));
+        WriteFileAtomically(folder / "avalanches.csv", AvalanchesCsv(study, results));
     }
     WriteFileAtomically(folder / "avalanche-sizes.csv",
                         AvalancheSizesCsv(SummarizeAvalanches(results)));

@@ -20,8 +20,8 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
 // Lines for the summary table: the mean avalanche sizes (adiabatic dynamics only).
 std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizationResult>& results);
 
-// loops.csv (more than one loop): realization,loop,branch,step,field,magnetization;
-// avalanches.csv (every avalanche kept): realization,loop,branch,field,size;
+// loops.csv (more than one loop): realization,seed,loop,branch,step,field,magnetization;
+// avalanches.csv (every avalanche kept): realization,seed,loop,branch,field,size;
 // avalanche-sizes.csv (adiabatic): branch,size_min,size_max,count,density.
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
                         const std::vector<TRealizationResult>& results);

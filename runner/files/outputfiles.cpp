@@ -28,7 +28,9 @@ Json Statistics(const TMeanAndError& statistics) {
                 {"count", statistics.Count}};
 }
 
-Json ParametersJson(const TRunParameters& parameters) {
+}  // namespace
+
+nlohmann::ordered_json ParametersJson(const TRunParameters& parameters) {
     Json json = Json::object();
     for (int k = 0; k < ParameterCount; ++k) {
         const long double value = parameters.Values[k];
@@ -46,6 +48,15 @@ Json ParametersJson(const TRunParameters& parameters) {
     }
     return json;
 }
+
+nlohmann::ordered_json DynamicsJson(const TDynamicsOptions& options) {
+    return Json{{"dynamics", DynamicsName(options.Dynamics)},
+                {"start", StartName(options.Start)},
+                {"edges", EdgesName(options.Edges)},
+                {"loops", options.Loops}};
+}
+
+namespace {
 
 std::string Optional(const std::optional<double>& value) {
     return value ? ShortestText(*value) : "-";
@@ -126,11 +137,14 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     return json.dump(2) + "\n";
 }
 
+std::string RealizationColumns(const TStudy& study, std::size_t r) {
+    return std::to_string(r) + ',' + std::to_string(study.SeedOf(static_cast<long long>(r))) + ',';
+}
+
 std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
     std::string csv = "realization,seed,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
-        const std::string start =
-            std::to_string(r) + ',' + std::to_string(study.SeedOf(static_cast<long long>(r))) + ',';
+        const std::string start = RealizationColumns(study, r);
         const auto add = [&](const std::vector<TLoopSample>& branch, const char* name) {
             for (std::size_t k = 0; k < branch.size(); ++k) {
                 csv += start + name + ',' + std::to_string(k) + ',' +
@@ -165,6 +179,9 @@ std::string SummaryTable(const TStudy& study, const TStudySummary& summary) {
             << (study.Parameters.Exact[k] ? " (extended precision)" : "");
     }
     out << '\n';
+    const TDynamicsOptions& dynamics = study.Dynamics;
+    out << "dynamics " << DynamicsName(dynamics.Dynamics) << ", start " << StartName(dynamics.Start)
+        << ", edges " << EdgesName(dynamics.Edges) << ", loops " << dynamics.Loops << '\n';
     out << "seed " << study.Seed << ", realizations " << study.Realizations
         << (study.IndependentPoints ? ", independent points" : "") << '\n';
     char line[160];

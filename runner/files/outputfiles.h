@@ -13,11 +13,18 @@
 // shortest text that reads back as the same double, so files are exact and identical
 // whatever the thread count.
 
+// Every parameter's text and value (null for a text that is no number), as summary.json
+// holds them, and the dynamics, start, edges and loops.
+nlohmann::ordered_json ParametersJson(const TRunParameters& parameters);
+nlohmann::ordered_json DynamicsJson(const TDynamicsOptions& options);
+
 std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
                         const TStudySummary& summary);
 // The figures, research figures and mean-loop figures of a summary, as summary.json
 // holds them ("figures", "research_figures", "mean_loop").
 void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary);
+// "r,seed,": the realization's columns that start the rows of every file of points.
+std::string RealizationColumns(const TStudy& study, std::size_t r);
 std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);

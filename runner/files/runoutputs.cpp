@@ -23,11 +23,14 @@ std::vector<TRealizationResult> PointResults(const TScanJob& job,
 
 void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
                      const std::vector<TRealizationResult>& results) {
-    const TStudySummary summary = Summarize(results);
+    const TStudySummary summary = Summarize(study, results);
     std::filesystem::create_directories(folder);
     WriteFileAtomically(folder / "summary.json", SummaryJson(study, results, summary));
     WriteFileAtomically(folder / "loop.csv", LoopCsv(study, results));
-    WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
+    // No mean loop where the fields cannot be formed ahead (beyond the double range).
+    if (!summary.MeanLoop.empty()) {
+        WriteFileAtomically(folder / "mean-loop.csv", MeanLoopCsv(summary));
+    }
     // Realization 0's maps in maps/; with --maps all every realization's in maps/r-NNNN/.
     const TEdges edges = study.Dynamics.Edges;
     const TNumericMaps first = LatticeNumbers(study.Parameters, study.SeedOf(0), edges);
@@ -96,7 +99,30 @@ void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
     }
     if (job.IsScan) {
         WriteFileAtomically(folder / "scan.csv", ScanCsv(job, results, failures));
+        WriteFileAtomically(folder / "summary.json", ScanSummaryJson(job, failures));
     }
+}
+
+std::string ScanSummaryJson(const TScanJob& job, const TPointFailures& failures) {
+    nlohmann::ordered_json json;
+    json["program"] = ProgramName;
+    json["version"] = EB_VERSION;
+    json["seed"] = job.Seed;
+    json["realizations"] = job.Realizations;
+    json["dynamics"] = DynamicsJson(job.Dynamics);
+    json["independent_points"] = job.IndependentPoints;
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        const bool failed = PointFailed(failures, point);
+        points.push_back({{"point", point},
+                          {"folder", PointFolderName(job, point)},
+                          {"parameters", ParametersJson(job.Points[point])},
+                          {"status", failed ? "failed" : "done"},
+                          {"message", failed ? nlohmann::ordered_json(failures[point])
+                                             : nlohmann::ordered_json(nullptr)}});
+    }
+    json["points"] = points;
+    return json.dump(2) + "\n";
 }
 
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
@@ -108,7 +134,7 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
         }
         const TStudy study = job.PointStudy(point);
         const std::vector<TRealizationResult> own = PointResults(job, results, point);
-        const TStudySummary summary = Summarize(own);
+        const TStudySummary summary = Summarize(study, own);
         if (json) {
             std::string one = SummaryJson(study, own, summary);
             one.pop_back();  // the final newline
@@ -130,6 +156,14 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
     for (const TParameterOption& parameter : ParameterOptions) {
         csv += std::string(",") + parameter.Key;
     }
+    // The options every point shares, so that a row says how it was made.
+    csv += ",dynamics,start,edges,loops,seed,realizations,independent_points";
+    const TDynamicsOptions& dynamics = job.Dynamics;
+    const std::string shared = std::string(",") + DynamicsName(dynamics.Dynamics) + ',' +
+                               StartName(dynamics.Start) + ',' + EdgesName(dynamics.Edges) + ',' +
+                               std::to_string(dynamics.Loops) + ',' + std::to_string(job.Seed) +
+                               ',' + std::to_string(job.Realizations) + ',' +
+                               (job.IndependentPoints ? "true" : "false");
     for (const TFigureName& figure : FigureNames) {
         const std::string key = figure.Key;
         csv += ',' + key + "_mean," + key + "_standard_error," + key + "_count";
@@ -148,9 +182,11 @@ std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& 
         for (int k = 0; k < ParameterCount; ++k) {
             csv += ',' + ParameterValue(job.Points[point], k);
         }
+        csv += shared;
         const bool failed = PointFailed(failures, point);
         const TStudySummary summary =
-            failed ? TStudySummary{} : Summarize(PointResults(job, results, point));
+            failed ? TStudySummary{}
+                   : Summarize(job.PointStudy(point), PointResults(job, results, point));
         for (const TMeanAndError& figure : summary.Figures) {
             csv += ',' + Field(figure.Mean) + ',' + Field(figure.StandardError) + ',' +
                    std::to_string(figure.Count);

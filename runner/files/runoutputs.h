@@ -25,10 +25,15 @@ void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
                        bool json, const TPointFailures& failures = {});
 
-// scan.csv: per point, its folder, the seven parameter values, the mean, standard error
+// scan.csv: per point, its folder, the seven parameter values, the dynamics, start, edges,
+// loops, seed, realizations and independent points of the study, the mean, standard error
 // and count of every figure, then its status ("done" or "failed") and the failure.
 std::string ScanCsv(const TScanJob& job, const std::vector<TRealizationResult>& results,
                     const TPointFailures& failures = {});
+
+// The scan's own summary.json: the options its points share and, per point, its folder,
+// parameters (text and value) and status.
+std::string ScanSummaryJson(const TScanJob& job, const TPointFailures& failures = {});
 
 // Whether the point failed.
 bool PointFailed(const TPointFailures& failures, std::size_t point);

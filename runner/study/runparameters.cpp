@@ -104,11 +104,17 @@ void ConvertAndCheck(TRunParameters& p) {
         return StoreDouble(p.Values[ParameterIndex(TParameter::DilutionLevel)]);
     });
     // The exchange command reads the enhancement constant only at a site it enhances,
-    // and none is enhanced unless the dilution level is above 0: then any text will do.
+    // and none is enhanced unless the dilution level is above 0: then any text will do,
+    // and one that is a number still gives its value to the files.
     const int enhancement = ParameterIndex(TParameter::EnhancementConstant);
-    p.Converted[enhancement] = dilution > 0.0;
-    if (p.Converted[enhancement]) {
+    if (dilution > 0.0) {
         p.Values[enhancement] = RealValue(p, enhancement);
+    } else if (const std::optional<long double> value =
+                   p.Exact[enhancement] ? p.Exact[enhancement]
+                                        : TextToReal(ToUtf32(p.Texts[enhancement]), U'.')) {
+        p.Values[enhancement] = *value;
+    } else {
+        p.Converted[enhancement] = false;
     }
 
     // What "Run" computes before its first sweep, with the same arithmetic, so that a

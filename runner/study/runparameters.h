@@ -49,8 +49,8 @@ struct TRunParameters {
     std::int32_t Size = 0;
     std::int32_t Steps = 0;
     std::array<long double, ParameterCount> Values{};
-    // False for a text the commands never convert (the enhancement constant when no
-    // site can be enhanced).
+    // False for a text that is no number, which only the enhancement constant may be
+    // when no site can be enhanced (the commands then never convert it).
     std::array<bool, ParameterCount> Converted{};
 
     const std::string& Text(TParameter parameter) const;

@@ -43,3 +43,9 @@ struct TStudySummary {
 };
 
 TStudySummary Summarize(const std::vector<TRealizationResult>& results);
+
+// The summary of a study's results. The adiabatic dynamics put a loop point at every
+// avalanche, at fields of each realization's own; their mean loop is formed on the fields
+// of the window's field steps (--steps) that lie within [Hmin, H0], where each
+// realization's magnetization is the one after every avalanche up to that field.
+TStudySummary Summarize(const TStudy& study, const std::vector<TRealizationResult>& results);

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "resultarrays.h"
+
+#include <cmath>
+#include <limits>
+
+#include "avalanchesummary.h"
+#include "numpycolumn.h"
+#include "outputfiles.h"
+
+namespace py = pybind11;
+
+namespace {
+
+double OrNaN(const std::optional<double>& value) {
+    return value.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+// The columns that name a row's realization and loop, filled row by row.
+struct TRealizationColumns {
+    std::vector<std::int64_t> Point, Realization, Seed, Loop;
+    std::vector<std::int8_t> Branch;
+
+    void Add(const TScanJob& job, long long unit, int loop) {
+        Point.push_back(static_cast<std::int64_t>(job.PointOf(unit)));
+        Realization.push_back(job.RealizationOf(unit));
+        Seed.push_back(job.UnitSeed(unit));
+        Loop.push_back(loop);
+    }
+    py::dict Table() {
+        py::dict table;
+        table["point"] = Column(std::move(Point));
+        table["realization"] = Column(std::move(Realization));
+        table["seed"] = Column(std::move(Seed));
+        table["loop"] = Column(std::move(Loop));
+        return table;
+    }
+};
+
+std::int8_t BranchIndex(TSweepBranch branch) {
+    return branch == TSweepBranch::Descending ? 0 : 1;
+}
+
+}  // namespace
+
+TStudyResults::TStudyResults(std::shared_ptr<const TInMemoryStudy> study,
+                             TInMemoryStudy::TOutcome outcome)
+    : Study(std::move(study)), Outcome(std::move(outcome)) {
+    const TScanJob& job = Study->Job();
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        Summaries.push_back(Failed(point) ? TStudySummary{}
+                                          : Summarize(job.PointStudy(point), PointResults(point)));
+    }
+}
+
+std::vector<TRealizationResult> TStudyResults::PointResults(std::size_t point) const {
+    const long long realizations = Study->Job().Realizations;
+    const auto first = Outcome.Results.begin() + static_cast<long long>(point) * realizations;
+    return std::vector<TRealizationResult>(first, first + realizations);
+}
+
+template <typename Add>
+void TStudyResults::ForEachLoop(Add&& add) const {
+    const TScanJob& job = Study->Job();
+    for (long long unit = 0; unit < job.UnitCount(); ++unit) {
+        if (Failed(job.PointOf(unit))) {
+            continue;
+        }
+        const TRealizationResult& result = Outcome.Results[static_cast<std::size_t>(unit)];
+        add(unit, 0, result);
+        for (std::size_t later = 0; later < result.LaterLoops.size(); ++later) {
+            add(unit, static_cast<int>(later) + 1, result.LaterLoops[later]);
+        }
+    }
+}
+
+py::dict TStudyResults::Loops() const {
+    TRealizationColumns rows;
+    std::vector<std::int64_t> steps;
+    std::vector<double> fields, magnetizations;
+    ForEachLoop([&](long long unit, int loop, const TRealizationResult& result) {
+        for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
+            const auto& points = branch == TSweepBranch::Descending ? result.Down : result.Up;
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                rows.Add(Study->Job(), unit, loop);
+                rows.Branch.push_back(BranchIndex(branch));
+                steps.push_back(static_cast<std::int64_t>(k));
+                fields.push_back(points[k].Field);
+                magnetizations.push_back(points[k].Magnetization);
+            }
+        }
+    });
+    std::vector<std::int8_t> branches = std::move(rows.Branch);
+    py::dict table = rows.Table();
+    table["branch"] = Column(std::move(branches));
+    table["step"] = Column(std::move(steps));
+    table["field"] = Column(std::move(fields));
+    table["magnetization"] = Column(std::move(magnetizations));
+    return table;
+}
+
+py::dict TStudyResults::Figures() const {
+    TRealizationColumns rows;
+    std::vector<std::vector<double>> window(FigureCount), research(ResearchFigureCount);
+    ForEachLoop([&](long long unit, int loop, const TRealizationResult& result) {
+        rows.Add(Study->Job(), unit, loop);
+        for (int f = 0; f < FigureCount; ++f) {
+            window[f].push_back(OrNaN(result.Figures[f]));
+        }
+        for (int f = 0; f < ResearchFigureCount; ++f) {
+            research[f].push_back(OrNaN(result.Research[static_cast<std::size_t>(f)]));
+        }
+    });
+    py::dict table = rows.Table();
+    for (int f = 0; f < FigureCount; ++f) {
+        table[FigureNames[f].Key] = Column(std::move(window[f]));
+    }
+    for (int f = 0; f < ResearchFigureCount; ++f) {
+        table[ResearchFigureKeys[static_cast<std::size_t>(f)]] = Column(std::move(research[f]));
+    }
+    return table;
+}
+
+py::dict TStudyResults::MeanLoops() const {
+    std::vector<std::int64_t> points, steps;
+    std::vector<std::int8_t> branches;
+    std::vector<double> fields, means, errors;
+    for (std::size_t point = 0; point < Summaries.size(); ++point) {
+        for (const TMeanLoopPoint& mean : Summaries[point].MeanLoop) {
+            points.push_back(static_cast<std::int64_t>(point));
+            branches.push_back(mean.Ascending ? 1 : 0);
+            steps.push_back(mean.Step);
+            fields.push_back(mean.Field);
+            means.push_back(OrNaN(mean.Magnetization.Mean));
+            errors.push_back(OrNaN(mean.Magnetization.StandardError));
+        }
+    }
+    py::dict table;
+    table["point"] = Column(std::move(points));
+    table["branch"] = Column(std::move(branches));
+    table["step"] = Column(std::move(steps));
+    table["field"] = Column(std::move(fields));
+    table["mean_magnetization"] = Column(std::move(means));
+    table["standard_error"] = Column(std::move(errors));
+    return table;
+}
+
+py::dict TStudyResults::Avalanches() const {
+    TRealizationColumns rows;
+    std::vector<double> fields;
+    std::vector<std::int64_t> sizes;
+    const TScanJob& job = Study->Job();
+    for (long long unit = 0; unit < job.UnitCount(); ++unit) {
+        if (Failed(job.PointOf(unit))) {
+            continue;
+        }
+        // Every loop's avalanches are kept with the first loop's result.
+        for (const TAvalanche& avalanche :
+             Outcome.Results[static_cast<std::size_t>(unit)].Avalanches) {
+            rows.Add(job, unit, avalanche.Loop);
+            rows.Branch.push_back(BranchIndex(avalanche.Branch));
+            fields.push_back(avalanche.Field);
+            sizes.push_back(avalanche.Size);
+        }
+    }
+    std::vector<std::int8_t> branches = std::move(rows.Branch);
+    py::dict table = rows.Table();
+    table["branch"] = Column(std::move(branches));
+    table["field"] = Column(std::move(fields));
+    table["size"] = Column(std::move(sizes));
+    return table;
+}
+
+py::dict TStudyResults::AvalancheSizes() const {
+    std::vector<std::int64_t> points, low, high, counts;
+    std::vector<std::int8_t> branches;
+    std::vector<double> densities;
+    const TScanJob& job = Study->Job();
+    for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        if (Failed(point) || job.Dynamics.Dynamics != TDynamics::Adiabatic) {
+            continue;
+        }
+        for (const TAvalancheBin& bin : SummarizeAvalanches(PointResults(point)).Bins) {
+            points.push_back(static_cast<std::int64_t>(point));
+            branches.push_back(BranchIndex(bin.Branch));
+            low.push_back(bin.SizeMin);
+            high.push_back(bin.SizeMax);
+            counts.push_back(bin.Count);
+            densities.push_back(bin.Density);
+        }
+    }
+    py::dict table;
+    table["point"] = Column(std::move(points));
+    table["branch"] = Column(std::move(branches));
+    table["size_min"] = Column(std::move(low));
+    table["size_max"] = Column(std::move(high));
+    table["count"] = Column(std::move(counts));
+    table["density"] = Column(std::move(densities));
+    return table;
+}
+
+std::string TStudyResults::SummaryJson(std::size_t point) const {
+    const TScanJob& job = Study->Job();
+    return ::SummaryJson(job.PointStudy(point), PointResults(point), Summaries.at(point));
+}
+
+std::string TStudyResults::ScanSummaryJson() const {
+    return ::ScanSummaryJson(Study->Job(), Outcome.FailedPoints);
+}
+
+std::string TStudyResults::Table() const {
+    return RunSummary(Study->Job(), Outcome.Results, false, Outcome.FailedPoints);
+}
