@@ -84,8 +84,8 @@ TBranchFields GridFields(const TRunParameters& parameters) {
     if (!fields.Complete) {
         return {};
     }
-    const double h0 = static_cast<double>(parameters.Values[ParameterIndex(TEditBox::Edit4)]);
-    const double hmin = static_cast<double>(parameters.Values[ParameterIndex(TEditBox::Edit10)]);
+    const double h0 = static_cast<double>(parameters.Values[ParameterIndex(TParameter::InitialField)]);
+    const double hmin = static_cast<double>(parameters.Values[ParameterIndex(TParameter::MinimumField)]);
     for (std::vector<double>* branch : {&fields.Descending, &fields.Ascending}) {
         std::erase_if(*branch, [&](double h) { return h < hmin || h > h0; });
     }
