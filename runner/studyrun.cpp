@@ -117,6 +117,8 @@ private:
             Folder.emplace(*Options.OutputFolder, Options, Job);
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
+        } catch (const TOutputError& error) {
+            return Fail(1, error.Message);
         }
         Done = Folder->TakeFinished();
         return 0;
@@ -271,25 +273,37 @@ private:
             Failures.empty() ||
             (Job.IsScan && std::any_of(failed.begin(), failed.end(),
                                        [](const std::string& why) { return why.empty(); }));
-        if (Folder && !Folder->AlreadyDone() && anyWritten) {
-            try {
-                Folder->Publish(
-                    [&](const std::filesystem::path& staging) {
-                        ThrowIfStopped();
-                        WriteRunFiles(staging, Job, results, failed);
-                        ThrowIfStopped();  // the set is not moved into place once stopped
-                    },
-                    kept);
-            } catch (const TStopRequested&) {
-                return Fail(130, StoppedMessage());
-            } catch (const std::exception& error) {
-                return Fail(1, error.what());
+        const auto write = [&](const std::filesystem::path& staging) {
+            ThrowIfStopped();
+            WriteRunFiles(staging, Job, results, failed);
+            ThrowIfStopped();  // the set is not moved into place once stopped
+        };
+        try {
+            if (Folder && Folder->AlreadyDone()) {
+                Restored(Folder->Heal(write));
+            } else if (Folder && anyWritten) {
+                Folder->Publish(write, kept);
             }
+        } catch (const TStopRequested&) {
+            return Fail(130, StoppedMessage());
+        } catch (const std::exception& error) {
+            return Fail(1, error.what());
         }
         if (Voice.Summary && !Voice.Summary(RunSummary(Job, results, Options.Json, failed))) {
             return 1;
         }
         return Failures.empty() ? 0 : 1;
+    }
+
+    // The files a done study had lost or changed, written again from its journal.
+    void Restored(const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names) {
+            list += (list.empty() ? "" : ", ") + name;
+        }
+        if (!list.empty()) {
+            Say("restored from the journal: " + list + ".");
+        }
     }
 
     void ThrowIfStopped() const {

@@ -134,6 +134,12 @@ bool TJournal::ExistsIn(const std::filesystem::path& folder) {
     return bytes.compare(0, magic, Magic) != 0 || length <= bytes.size() - magic - sizeof length;
 }
 
+bool TJournal::MarksStudy(const std::filesystem::path& folder) {
+    std::ifstream file(folder / FileName, std::ios::binary);
+    char start[sizeof Magic - 1] = {};
+    return file.read(start, sizeof start) && std::memcmp(start, Magic, sizeof start) == 0;
+}
+
 TJournal::TContents TJournal::Read(const std::filesystem::path& folder) {
     return Parse(folder / FileName).first;
 }

@@ -21,6 +21,10 @@ public:
     // version), holds nothing and counts as none.
     static bool ExistsIn(const std::filesystem::path& folder);
 
+    // Whether the folder holds a file of this name that starts as this program's journals
+    // do (read no further): the mark of a study folder.
+    static bool MarksStudy(const std::filesystem::path& folder);
+
     // The description and finished units of the folder's journal. Throws
     // std::runtime_error when the file is not a journal.
     struct TContents {
