@@ -260,7 +260,7 @@ void TStudyFolder::CheckUntouched(const std::vector<std::string>& previous) cons
             std::find(previous.begin(), previous.end(), name) == previous.end()) {
             throw std::runtime_error("'" + (Folder / name).string() +
                                      "' is not this study's, and the new files would replace "
-                                     "it: move it away, then continue with --resume.");
+                                     "it: move it away");
         }
     }
 }

@@ -64,6 +64,7 @@ private:
             for (TRunParameters& point : Job.Points) {
                 ConvertAndCheck(point);
                 CheckDynamicsFit(point, Options.Dynamics);
+                CheckSnapshotsFit(Options.Snapshots, point, Options.Dynamics.Dynamics);
             }
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
@@ -184,7 +185,10 @@ private:
             outcome = RunJob(context, Remaining, Results, Failures);
         } catch (const std::exception& error) {  // the journal could not be written
             progress.Finish(Job.UnitCount() - static_cast<long long>(Remaining.size()));
-            Fail(1, error.what());
+            Fail(1, std::string(error.what()) +
+                        (Folder ? "; the realizations journaled so far are kept: once that is "
+                                  "mended (room made), continue with --resume."
+                                : ""));
             if (Link != nullptr) {
                 Folder.reset();
                 Link->Abort(1);
@@ -275,7 +279,7 @@ private:
                                        [](const std::string& why) { return why.empty(); }));
         const auto write = [&](const std::filesystem::path& staging) {
             ThrowIfStopped();
-            WriteRunFiles(staging, Job, results, failed);
+            WriteRunFiles(staging, Job, results, failed, &StopRequested);
             ThrowIfStopped();  // the set is not moved into place once stopped
         };
         try {
@@ -287,9 +291,17 @@ private:
         } catch (const TStopRequested&) {
             return Fail(130, StoppedMessage());
         } catch (const std::exception& error) {
-            return Fail(1, error.what());
+            return Fail(1, std::string(error.what()) +
+                               "; the files in place are as they were, and the journal keeps "
+                               "every realization: once that is mended, run again with --resume.");
         }
-        if (Voice.Summary && !Voice.Summary(RunSummary(Job, results, Options.Json, failed))) {
+        std::string summary;
+        try {
+            summary = RunSummary(Job, results, Options.Json, failed, &StopRequested);
+        } catch (const TStopRequested&) {
+            return Fail(130, "stopped" + std::string(Folder ? "; the files are in place." : "."));
+        }
+        if (Voice.Summary && !Voice.Summary(summary)) {
             return 1;
         }
         return Failures.empty() ? 0 : 1;

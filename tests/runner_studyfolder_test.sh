@@ -203,6 +203,20 @@ grep -q '^point-002,.*,failed,"point-002 (--sd 1E308), realization 0 (seed 3): F
     failscan/scan.csv || fail "scan.csv status of the failed point"
 grep -q '^point-000,.*,done,$' failscan/scan.csv || fail "scan.csv status of a good point"
 [ "$(grep -c "seed 3, realizations 2" "$work/out")" -eq 2 ] || fail "summary of the good points"
+# Every point is listed with its status, in the table and in JSON.
+[ "$(grep '^point-' "$work/out")" = "point-000: done
+point-001: done
+point-002: failed: point-002 (--sd 1E308), realization 0 (seed 3): Floating point overflow." ] ||
+    fail "the table's points: $(grep '^point-' "$work/out")"
+run 1 "${small[@]}" --realizations 2 --sd 1,2,1E308 --json
+/usr/bin/python3 - "$work/out" <<'CHECK' || fail "--json lacks a point's status"
+import json, sys
+points = json.load(open(sys.argv[1]))
+assert [(p["point"], p["status"]) for p in points] == [
+    ("point-000", "done"), ("point-001", "done"), ("point-002", "failed")], points
+assert points[2]["message"].endswith("Floating point overflow.") and "figures" in points[0]
+assert points[2]["parameters"]["sd"]["text"] == "1E308"
+CHECK
 run 0 "${small[@]}" --realizations 2 --sd 2 --out good
 diff -r -x journal.bin good failscan/point-001 >/dev/null || fail "a kept point differs from its own run"
 
@@ -296,19 +310,28 @@ for delay in 0 0.01 0.03; do
     status=$?
     [ "$status" -eq 130 ] || fail "SIGTERM after ${delay}s gave status $status"
 done
-# The signal comes once the files are being staged.
-"$runner" --size 2 --steps 10000 --realizations 60 --seed 1 --out writing >/dev/null 2>"$work/err" &
-pid=$!
-for _ in $(seq 3000); do
-    [ -e writing/.exchange-bias-run-staging ] && break
-    sleep 0.01
-done
-kill -INT "$pid"
-wait "$pid"
-signalled=$?
-[ "$signalled" -eq 130 ] || fail "SIGINT while writing gave status $signalled"
-[ "$(ls -A writing)" = journal.bin ] || fail "a stop while writing left $(ls -A writing)"
-[ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
+# The signal comes once the files are being staged, also between two points of a large
+# scan's output phase: 130, one "stopped" line, and no file put in place.
+# stop_once_staged SIGNAL FOLDER ENTRY ARGUMENTS...: signalled once the staging folder
+# holds ENTRY.
+stop_once_staged() {
+    local signal="$1" folder="$2" entry="$3"
+    shift 3
+    "$runner" "$@" --out "$folder" >/dev/null 2>"$work/err" &
+    local pid=$!
+    for _ in $(seq 3000); do
+        [ -e "$folder/.exchange-bias-run-staging$entry" ] && break
+        sleep 0.01
+    done
+    kill "-$signal" "$pid"
+    wait "$pid"
+    local status=$?
+    [ "$status" -eq 130 ] || fail "SIG$signal while writing $folder gave status $status"
+    [ "$(ls -A "$folder")" = journal.bin ] || fail "a stop while writing left $(ls -A "$folder")"
+    [ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
+}
+stop_once_staged INT writing "" --size 2 --steps 10000 --realizations 60 --seed 1
+stop_once_staged TERM outputphase /point-001 --size 2 --steps 4 --sd 0.5:1:300 --seed 1
 
 # (11) A write error on standard output is an error.
 "$runner" "${small[@]}" >/dev/full 2>"$work/err"
@@ -327,7 +350,7 @@ done <<'CASES'
 --out: 'dangling' is a symbolic link to 'nowhere', which does not exist.|--size 5 --out dangling
 argument 3 is empty (after '5'): remove it, or give the option it belongs to a value.|--size 5 ""
 --dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04), the list separator ','.|--dilution 0,04
---steps 0: Floating point division by zero.|--steps 0
+--steps: '0' is not a valid number of field steps: use 1 or more.|--steps 0
 CASES
 
 # (14) A range of terminating decimals gives the texts as typed: point 6 of 0:0.18:10 is

@@ -57,6 +57,14 @@ void KeepPreparation(TRealizationResult& first, const TRealizationResult& prepar
 }  // namespace
 
 void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& options) {
+    const int enhancement = ParameterIndex(TEditBox::Edit3);
+    if (options.Dynamics != TDynamics::Window && parameters.Converted[enhancement] &&
+        parameters.Values[enhancement] < 0) {
+        throw TInputError{"--enhancement: '" + parameters.Texts[enhancement] +
+                          "' with --dynamics " + DynamicsName(options.Dynamics) +
+                          ": a negative exchange constant can keep spins reversing for ever, so "
+                          "that the relaxation never ends; use 0 or more, or --dynamics window."};
+    }
     if (options.Edges != TEdges::Periodic) {
         return;
     }

@@ -2,6 +2,7 @@
 #include "runparameters.h"
 
 #include <cmath>
+#include <limits>
 
 #include "checkedarith.h"
 #include "generalformat.h"
@@ -61,6 +62,43 @@ long double RealValue(const TRunParameters& p, int k) {
                  [&] { return ReadRealText(ToUtf32(p.Texts[k]), U'.'); });
 }
 
+// A whole number written the way the window's boxes also read hexadecimal ("$10",
+// "x10", "0x10"): the runner takes decimal digits only, as every other option does.
+void CheckDecimalDigits(const TRunParameters& p, int k) {
+    if (p.Texts[k].find_first_of("$xX") != std::string::npos) {
+        throw TInputError{std::string(ParameterOptions[k].Option) + ": '" + p.Texts[k] +
+                          "' is a hexadecimal number: give it in decimal digits (" +
+                          std::to_string(static_cast<long long>(p.Values[k])) + ")."};
+    }
+}
+
+// A real value the commands would store into a double must fit one.
+void CheckDoubleRange(const TRunParameters& p, int k) {
+    if (p.Converted[k] && std::fabs(p.Values[k]) > std::numeric_limits<double>::max()) {
+        throw TInputError{std::string(ParameterOptions[k].Option) + ": '" + p.Texts[k] +
+                          "' is beyond the range of a double (magnitudes up to about 1.8e308): "
+                          "give a smaller value."};
+    }
+}
+
+// What the runner refuses although the window would take it: a study without a
+// meaningful loop (no step, or a field range that is empty or runs upward).
+void CheckMeaningfulLoop(const TRunParameters& p) {
+    if (p.Steps < 1) {
+        throw TInputError{"--steps: '" + p.Text(TEditBox::Edit6) +
+                          "' is not a valid number of field steps: use 1 or more."};
+    }
+    const long double h0 = p.Values[ParameterIndex(TEditBox::Edit4)];
+    const long double hmin = p.Values[ParameterIndex(TEditBox::Edit10)];
+    if (!(h0 > hmin)) {
+        throw TInputError{
+            "--h0/--hmin: the loop sweeps from H0 down to Hmin and back, so --h0 "
+            "must be above --hmin (here '" +
+            p.Text(TEditBox::Edit4) + "' and '" + p.Text(TEditBox::Edit10) +
+            "'): give a wider field range."};
+    }
+}
+
 }  // namespace
 
 const std::string& TRunParameters::Text(TEditBox box) const {
@@ -87,8 +125,10 @@ void ConvertAndCheck(TRunParameters& p) {
             const std::int32_t value = Named(option.Option, [&] { return ReadIntegerText(text); });
             p.Values[k] = value;
             (option.Box == TEditBox::Edit5 ? p.Size : p.Steps) = value;
+            CheckDecimalDigits(p, k);
         } else {
             p.Values[k] = RealValue(p, k);
+            CheckDoubleRange(p, k);
         }
     }
     Named("--size", [&] {
@@ -107,7 +147,9 @@ void ConvertAndCheck(TRunParameters& p) {
     p.Converted[enhancement] = dilution > 0.0;
     if (p.Converted[enhancement]) {
         p.Values[enhancement] = RealValue(p, enhancement);
+        CheckDoubleRange(p, enhancement);
     }
+    CheckMeaningfulLoop(p);
 
     // What "Run" computes before its first sweep, with the same arithmetic, so that a
     // study that could only fail in every realization is refused up front.
