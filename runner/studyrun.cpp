@@ -187,7 +187,7 @@ private:
             progress.Finish(Job.UnitCount() - static_cast<long long>(Remaining.size()));
             Fail(1, std::string(error.what()) +
                         (Folder ? "; the realizations journaled so far are kept: once that is "
-                                  "mended (room made), continue with --resume."
+                                  "mended, continue with --resume."
                                 : ""));
             if (Link != nullptr) {
                 Folder.reset();
