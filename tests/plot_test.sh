@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # exchange-bias-plot draws loops, scans and maps as PNG, PDF and SVG from the runner's
-# files, refuses files that lack a column or hold a text where a number belongs, and
-# without matplotlib says so in one line with status 2. Skipped (77) without the
+# files, refuses in one line with status 2 every file that is unreadable, cut short or
+# implausible (before drawing, and a .npy without allocating what its header promises),
+# writes pictures whole or not at all, and without matplotlib says so in one line. Skipped (77) without the
 # system's python3-matplotlib and python3-numpy.
 #
 #   tests/plot_test.sh path/to/exchange-bias-plot path/to/exchange-bias-run
