@@ -32,14 +32,21 @@ Commands:
 
 The extension of -o chooses the format: .png, .pdf or .svg. Needs matplotlib
 (Debian: python3-matplotlib), and for maps NumPy (python3-numpy). Exit status: 0
-done, 2 a file or option it cannot use (one line on stderr), 1 anything else.
+done, 2 a file or option it cannot use (unreadable, cut short or implausible: one
+line on stderr naming the file and the line or field, before anything is drawn), 1 a
+picture that cannot be written or anything else. A picture is written under a temporary
+name and renamed once whole.
 """
 
 import argparse
 import csv
+import errno
+import io
 import math
 import os
+import re
 import sys
+import warnings
 
 VERSION = "@PROJECT_VERSION@"
 PROGRAM = "exchange-bias-plot"
@@ -58,68 +65,145 @@ PARAMETER_LABELS = {
 
 
 class PlotError(Exception):
-    """A problem the user can fix, told in one line."""
+    """A file or option the command cannot use, told in one line (status 2)."""
 
 
-def number(text, where):
-    try:
-        return float(text)
-    except (TypeError, ValueError):
-        raise PlotError(f"{where}: '{text}' is not a number") from None
+class OutputError(Exception):
+    """A picture that cannot be written, told in one line (status 1)."""
+
+
+# A number as the runner writes it: the shortest decimal text of a finite double.
+NUMBER = re.compile(r"-?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?")
+
+
+def number(text, where, low=-math.inf, high=math.inf):
+    """A finite number from low to high, or a PlotError naming where it stands."""
+    if text is None or not NUMBER.fullmatch(text):
+        raise PlotError(f"{where}: '{text}' is not a number")
+    value = float(text)
+    if not math.isfinite(value) or not low <= value <= high:
+        raise PlotError(f"{where}: {text} is out of range (from {low:g} to {high:g})")
+    return value
+
+
+def whole(text, where, low=0):
+    """A whole number of at least `low`."""
+    if text is None or not re.fullmatch(r"-?\d+", text) or int(text) < low:
+        raise PlotError(f"{where}: '{text}' is not a whole number of at least {low}")
+    return int(text)
 
 
 def read_csv(path, columns, allow_empty=False):
+    """The rows of a CSV file of the runner as dicts, checked to be whole before any is
+    used: UTF-8 text with a line end after the last line, a header naming the columns,
+    and every row with as many fields as the header. Each row carries its line number
+    under the key None."""
     try:
-        with open(path, newline="", encoding="utf-8") as stream:
-            reader = csv.DictReader(stream)
-            missing = [c for c in columns if c not in (reader.fieldnames or [])]
-            if missing:
-                raise PlotError(f"{path}: no column {', '.join(missing)}")
-            rows = list(reader)
+        with open(path, "rb") as stream:
+            data = stream.read()
     except OSError as error:
         raise PlotError(f"{path}: {error.strerror}") from None
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        line = data.count(b"\n", 0, error.start) + 1
+        raise PlotError(f"{path}:{line}: not text (a byte that is not UTF-8)") from None
+    if "\0" in text:
+        raise PlotError(f"{path}:{text.count(chr(10), 0, text.index(chr(0))) + 1}: "
+                        "not text (a zero byte)")
+    if text and not text.endswith("\n"):
+        raise PlotError(f"{path}:{text.count(chr(10)) + 1}: the last line is cut short "
+                        "(no line end): the file is incomplete")
+    reader = csv.reader(io.StringIO(text, newline=""))
+    try:
+        header = next(reader, None)
+        missing = [c for c in columns if c not in (header or [])]
+        if missing:
+            raise PlotError(f"{path}: no column {', '.join(missing)}")
+        rows = []
+        for fields in reader:
+            if len(fields) != len(header):
+                raise PlotError(f"{path}:{reader.line_num}: {len(fields)} fields where the "
+                                f"header has {len(header)}: the file is cut short or damaged")
+            row = dict(zip(header, fields))
+            row[None] = reader.line_num
+            rows.append(row)
+    except csv.Error as error:
+        raise PlotError(f"{path}:{reader.line_num}: not a CSV file of the runner ({error})") \
+            from None
     if not rows and not allow_empty:
         raise PlotError(f"{path}: no rows")
     return rows
+
+
+def branches_of(path, rows, steps_from_zero=True):
+    """The rows of each branch in file order: a branch is a run of rows with the same
+    branch name, whose steps count 0, 1, 2, ..."""
+    branches, names = [], []
+    for row in rows:
+        if not names or row["branch"] != names[-1]:
+            if row["branch"] in names:
+                raise PlotError(f"{path}:{row[None]}: branch '{row['branch']}' again after "
+                                "another one")
+            names.append(row["branch"])
+            branches.append([])
+        step = whole(row["step"], f"{path}:{row[None]}")
+        if steps_from_zero and step != len(branches[-1]):
+            raise PlotError(f"{path}:{row[None]}: step {step} where step "
+                            f"{len(branches[-1])} belongs: a row is missing")
+        branches[-1].append(row)
+    return branches
+
+
+def check_loop(path, branches, same_length):
+    """A loop has a descending and an ascending branch (of equal length when its points
+    lie on one field grid)."""
+    if len(branches) != 2:
+        raise PlotError(f"{path}: {len(branches)} branches where a loop has 2 (down and up): "
+                        "the file is cut short or damaged")
+    if same_length and len(branches[0]) != len(branches[1]):
+        raise PlotError(f"{path}: the branches have {len(branches[0])} and "
+                        f"{len(branches[1])} points where a loop has as many on each: "
+                        "the file is cut short or damaged")
 
 
 def read_mean_loop(path):
     """The branches of a mean-loop.csv in file order: [(fields, means, errors)]."""
     rows = read_csv(path, ("branch", "step", "field", "mean_magnetization", "standard_error"),
                     allow_empty=True)
-    branches, last = [], None
-    for line, row in enumerate(rows, start=2):
-        where = f"{path}:{line}"
-        point = (number(row["field"], where), number(row["mean_magnetization"], where),
-                 number(row["standard_error"], where) if row["standard_error"] else 0.0)
-        if row["branch"] != last:
-            branches.append(([], [], []))
-            last = row["branch"]
-        for values, value in zip(branches[-1], point):
-            values.append(value)
+    branches = []
+    for rows_of_branch in branches_of(path, rows):
+        values = ([], [], [])
+        for row in rows_of_branch:
+            where = f"{path}:{row[None]}"
+            values[0].append(number(row["field"], where))
+            values[1].append(number(row["mean_magnetization"], where, -1, 1))
+            values[2].append(number(row["standard_error"], where, 0)
+                             if row["standard_error"] else 0.0)
+        branches.append(values)
+    if branches:
+        check_loop(path, branches, same_length=True)
     return branches
 
 
 def read_first_realization(path):
-    """Realization 0's branches of a loop.csv: [(fields, magnetizations)]."""
-    branches, last = [], None
-    try:
-        stream = open(path, newline="", encoding="utf-8")
-    except OSError:
+    """Realization 0's branches of a loop.csv: [(fields, magnetizations)]; none when the
+    file is missing (a mean-loop.csv of its own)."""
+    if not os.path.exists(path):
         return []
-    with stream:
-        reader = csv.DictReader(stream)
-        for line, row in enumerate(reader, start=2):
-            if row.get("realization") != "0":
-                if branches:
-                    break  # realization 0 comes first
-                continue
-            if row["branch"] != last:
-                branches.append(([], []))
-                last = row["branch"]
-            where = f"{path}:{line}"
-            branches[-1][0].append(number(row["field"], where))
-            branches[-1][1].append(number(row["magnetization"], where))
+    rows = read_csv(path, ("realization", "branch", "step", "field", "magnetization"),
+                    allow_empty=True)
+    first = [row for row in rows if row["realization"] == "0"]
+    branches = []
+    for rows_of_branch in branches_of(path, first):
+        branches.append(([number(r["field"], f"{path}:{r[None]}") for r in rows_of_branch],
+                         [number(r["magnetization"], f"{path}:{r[None]}", -1, 1)
+                          for r in rows_of_branch]))
+    if rows and not first:
+        raise PlotError(f"{path}: no rows of realization 0")
+    if branches:
+        # The adiabatic dynamics move each branch to its own fields.
+        check_loop(path, branches, same_length=False)
     return branches
 
 
@@ -161,11 +245,23 @@ def output_format(path):
 
 
 def save(figure, path):
+    """Writes the picture under a temporary name beside `path` and renames it once whole,
+    whatever the format: a full disk or a stop leaves the previous file or none."""
     figure.tight_layout()
+    folder, name = os.path.split(os.path.abspath(path))
+    temporary = os.path.join(folder, f".{name}.part-{os.getpid()}")
     try:
-        figure.savefig(path, format=output_format(path), dpi=100)
+        with open(temporary, "wb") as stream:
+            figure.savefig(stream, format=output_format(path), dpi=100)
+            stream.flush()
+            os.fsync(stream.fileno())
+        os.replace(temporary, path)
     except OSError as error:
-        raise PlotError(f"{path}: {error.strerror}") from None
+        if os.path.exists(temporary):
+            os.remove(temporary)
+        if error.errno in (errno.ENOENT, errno.ENOTDIR, errno.EISDIR):
+            raise PlotError(f"-o {path}: {error.strerror}") from None
+        raise OutputError(f"{path}: cannot write the picture: {error.strerror}") from None
 
 
 def plot_loops(args):
@@ -215,12 +311,14 @@ def plot_avalanches(args):
         label, path, _ = study_argument(argument, "avalanche-sizes.csv")
         rows = read_csv(path, ("branch", "size_min", "size_max", "count", "density"))
         branches = {}
-        for line, row in enumerate(rows, start=2):
-            where = f"{path}:{line}"
-            low, high = number(row["size_min"], where), number(row["size_max"], where)
-            if number(row["count"], where) > 0:
-                branches.setdefault(row["branch"], []).append(
-                    (math.sqrt(low * high), number(row["density"], where)))
+        for row in rows:
+            where = f"{path}:{row[None]}"
+            low, high = number(row["size_min"], where, 1), number(row["size_max"], where, 1)
+            if high < low:
+                raise PlotError(f"{where}: size_max {row['size_max']} below size_min")
+            density = number(row["density"], where, 0)
+            if whole(row["count"], where) > 0:
+                branches.setdefault(row["branch"], []).append((math.sqrt(low * high), density))
         if not branches:
             raise PlotError(f"{path}: no avalanche in any bin")
         studies.append((label, branches))
@@ -245,7 +343,11 @@ def plot_scan(args):
     output_format(args.output)
     path = os.path.join(args.folder, "scan.csv") if os.path.isdir(args.folder) else args.folder
     rows = read_csv(path, ("point",) + PARAMETERS)
-    columns = rows[0].keys()
+    columns = [c for c in rows[0] if c is not None]
+    for row in rows:
+        for parameter in PARAMETERS:
+            if row[parameter]:
+                number(row[parameter], f"{path}:{row[None]}: {parameter}")
     # An empty value is one the commands never read (the enhancement at dilution 0).
     varying = [p for p in PARAMETERS if len({row[p] for row in rows if row[p]}) > 1]
     against = args.against or (varying[0] if varying else None)
@@ -254,9 +356,8 @@ def plot_scan(args):
     if against not in PARAMETERS:
         raise PlotError(f"--against {against}: not one of {', '.join(PARAMETERS)}")
     others = [p for p in varying if p != against]
-    plt = pyplot()
-    figure, axes = plt.subplots(figsize=(6.4, 4.8))
-    series = 0
+    # Every series is read and checked before anything is drawn.
+    lines = []
     for name in args.figure:
         mean_column = name + "_mean" if name + "_mean" in columns else name
         if mean_column not in columns:
@@ -272,28 +373,33 @@ def plot_scan(args):
         for key, group in groups.items():
             points = []
             for row in group:
-                where = f"{path}: {row['point']}"
+                where = f"{path}:{row[None]}"
                 if not row[mean_column]:
                     continue  # no realization defined it
-                points.append((number(row[against], where), number(row[mean_column], where),
-                               number(row[error_column], where)
+                points.append((number(row[against], f"{where}: {against}"),
+                               number(row[mean_column], f"{where}: {mean_column}"),
+                               number(row[error_column], f"{where}: {error_column}", 0)
                                if error_column and row[error_column] else 0.0,
-                               row[count_column] if count_column else None))
+                               str(whole(row[count_column], f"{where}: {count_column}"))
+                               if count_column else None))
             points.sort()
-            label = name + "".join(f", {p} {v}" for p, v in zip(others, key))
-            colour = f"C{series % 10}"
-            series += 1
-            if not points:
-                axes.plot([], [], color=colour, label=label + " (never defined)")
-                continue
-            xs, ys, errors, counts = zip(*points)
-            axes.errorbar(xs, ys, yerr=errors, color=colour, marker="o", markersize=3.5,
-                          capsize=3, linewidth=1.1, label=label)
-            if count_column:
-                # Above the points of one line, below those of the next.
-                for x, y, count in zip(xs, ys, counts):
-                    axes.annotate(count, (x, y), textcoords="offset points",
-                                  xytext=(4, 4 if series % 2 else -11), fontsize=7, color=colour)
+            lines.append((name + "".join(f", {p} {v}" for p, v in zip(others, key)), points,
+                          count_column is not None))
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    for series, (label, points, counted) in enumerate(lines, start=1):
+        colour = f"C{(series - 1) % 10}"
+        if not points:
+            axes.plot([], [], color=colour, label=label + " (never defined)")
+            continue
+        xs, ys, errors, counts = zip(*points)
+        axes.errorbar(xs, ys, yerr=errors, color=colour, marker="o", markersize=3.5,
+                      capsize=3, linewidth=1.1, label=label)
+        if counted:
+            # Above the points of one line, below those of the next.
+            for x, y, count in zip(xs, ys, counts):
+                axes.annotate(count, (x, y), textcoords="offset points",
+                              xytext=(4, 4 if series % 2 else -11), fontsize=7, color=colour)
     axes.set_xlabel(PARAMETER_LABELS[against])
     means = any(n + "_mean" in columns for n in args.figure)
     axes.set_ylabel((args.figure[0] if len(args.figure) == 1 else "figure") +
@@ -308,41 +414,19 @@ def plot_scan(args):
     save(figure, args.output)
 
 
-def read_forc_table(path, columns):
-    """The rows of a FORC file, refusing one that is cut short or not text."""
-    try:
-        with open(path, "rb") as stream:
-            stream.seek(0, os.SEEK_END)
-            if stream.tell() > 0:
-                stream.seek(-1, os.SEEK_END)
-                if stream.read(1) != b"\n":
-                    raise PlotError(f"{path}: the last line has no line end (a truncated file)")
-    except OSError as error:
-        raise PlotError(f"{path}: {error.strerror}") from None
-    try:
-        rows = read_csv(path, columns)
-    except (UnicodeDecodeError, csv.Error) as error:
-        raise PlotError(f"{path}: not a CSV file ({type(error).__name__})") from None
-    for line, row in enumerate(rows, start=2):
-        if None in row or None in row.values():
-            raise PlotError(f"{path}:{line}: the row's columns do not match the header "
-                            "(a truncated or damaged file)")
-    return rows
-
-
 def read_forc_curves(folder):
     """The curves as {H_r: ([H], [M])}: the mean curves, or else realization 0's."""
     mean = os.path.join(folder, "forc-mean.csv")
     if os.path.exists(mean):
-        path, rows = mean, read_forc_table(mean, ("hr", "h", "magnetization"))
+        path, rows = mean, read_csv(mean, ("hr", "h", "magnetization"))
     else:
         path = os.path.join(folder, "forc.csv")
-        rows = read_forc_table(path, ("realization", "hr", "h", "magnetization"))
+        rows = read_csv(path, ("realization", "hr", "h", "magnetization"))
     curves = {}
-    for line, row in enumerate(rows, start=2):
+    for row in rows:
         if row.get("realization", "0") != "0":
             continue
-        where = f"{path}:{line}"
+        where = f"{path}:{row[None]}"
         fields, magnetizations = curves.setdefault(number(row["hr"], where), ([], []))
         fields.append(number(row["h"], where))
         magnetizations.append(number(row["magnetization"], where))
@@ -356,8 +440,8 @@ def read_forc_distribution(folder, numpy):
     H_c and H_u of every grid point."""
     path = os.path.join(folder, "forc-distribution.csv")
     points = []
-    for line, row in enumerate(read_forc_table(path, ("hr", "h", "rho")), start=2):
-        where = f"{path}:{line}"
+    for row in read_csv(path, ("hr", "h", "rho")):
+        where = f"{path}:{row[None]}"
         points.append((number(row["hr"], where), number(row["h"], where),
                        number(row["rho"], where)))
     reversal_fields = sorted({hr for hr, _, _ in points})
@@ -425,6 +509,43 @@ def plot_forc(args):
     save(figure, args.output)
 
 
+def read_map(numpy, path):
+    """A square map of real numbers from a .npy file, its header checked against the
+    file's length before anything is allocated."""
+    from numpy.lib import format as npy
+
+    try:
+        stream = open(path, "rb")
+    except OSError as error:
+        raise PlotError(f"{path}: {error.strerror}") from None
+    with stream:
+        try:
+            version = npy.read_magic(stream)
+            if version not in ((1, 0), (2, 0)):
+                raise ValueError(f"format {version[0]}.{version[1]}")
+            read_header = npy.read_array_header_1_0 if version == (1, 0) \
+                else npy.read_array_header_2_0
+            shape, fortran_order, dtype = read_header(stream)
+        except (ValueError, OSError, SyntaxError, TypeError) as error:
+            raise PlotError(f"{path}: not a NumPy file ({error})") from None
+        if dtype.hasobject or dtype.fields is not None or dtype.kind not in "biuf":
+            raise PlotError(f"{path}: holds {dtype} values, not real numbers")
+        if len(shape) != 2 or shape[0] != shape[1]:
+            raise PlotError(f"{path}: not a square map but shape {shape}")
+        if shape[0] == 0:
+            raise PlotError(f"{path}: an empty map (0 x 0)")
+        expected = shape[0] * shape[1] * dtype.itemsize
+        held = os.fstat(stream.fileno()).st_size - stream.tell()
+        if held != expected:
+            raise PlotError(f"{path}: the header promises {shape[0]} x {shape[1]} values of "
+                            f"{dtype.itemsize} bytes ({expected} bytes), the file holds {held}")
+        values = numpy.fromfile(stream, dtype=dtype, count=shape[0] * shape[1])
+    values = values.reshape(shape, order="F" if fortran_order else "C")
+    if dtype.kind == "f" and not numpy.isfinite(values).any():
+        raise PlotError(f"{path}: holds no finite value")
+    return values
+
+
 def plot_map(args):
     output_format(args.output)
     try:
@@ -432,14 +553,7 @@ def plot_map(args):
     except ImportError:
         raise PlotError("maps need NumPy, which this Python lacks "
                         "(Debian: apt install python3-numpy)") from None
-    try:
-        values = numpy.load(args.file, allow_pickle=False)
-    except OSError as error:
-        raise PlotError(f"{args.file}: {error.strerror or error}") from None
-    except ValueError as error:
-        raise PlotError(f"{args.file}: not a NumPy file ({error})") from None
-    if values.ndim != 2 or values.shape[0] != values.shape[1]:
-        raise PlotError(f"{args.file}: not a square map but shape {values.shape}")
+    values = read_map(numpy, args.file)
     plt = pyplot()
     from matplotlib.colors import ListedColormap
 
@@ -544,10 +658,17 @@ def parser():
 def main():
     args = parser().parse_args()
     try:
-        args.run(args)
+        # Inputs are checked before drawing; what the libraries still remark is no
+        # concern of the user's.
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            args.run(args)
     except PlotError as error:
         print(f"{PROGRAM}: {error}", file=sys.stderr)
         return 2
+    except OutputError as error:
+        print(f"{PROGRAM}: {error}", file=sys.stderr)
+        return 1
     except Exception as error:  # never a traceback
         print(f"{PROGRAM}: {type(error).__name__}: {error}", file=sys.stderr)
         return 1

@@ -2,9 +2,12 @@
 #include "commandline.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "dynamicsflags.h"
+#include "scanvalues.h"
 
 namespace {
 
@@ -39,18 +42,20 @@ const char* const Description =
     "Study folders: the --out folder belongs to one study and is locked while a run uses it. "
     "Every finished realization is journaled in DIR/journal.bin, which stays as the study's "
     "archive; the files are moved into place together when all are complete. Run again, the "
-    "same options print the summary without computing; more realizations extend the study, "
-    "computing only the new ones; other options or fewer realizations are refused (--force "
-    "replaces the old study's files). A run stopped by Ctrl+C, a time limit or a crash "
-    "continues with --resume and writes the same files as a run never stopped.\n\n"
+    "same options print the summary without computing (and write again any file that was "
+    "removed or changed since); more realizations extend the study, computing only the new "
+    "ones; other options or fewer realizations are refused (--force replaces the old study's "
+    "files). A run stopped by Ctrl+C, a time limit or a crash continues with --resume and "
+    "writes the same files as a run never stopped.\n\n"
     "MPI: started by mpirun or srun, the ranks share the realizations of the run, each on "
     "its --threads threads (default: the node's cores shared among its ranks); rank 0 alone "
     "writes files, the same bytes as one process.";
 
 const char* const Footer =
     "Exit status: 0 done, 1 a realization failed (its point, number and seed are reported) or "
-    "an output could not be written, 2 usage or input error (the folder is another study's or "
-    "in use), 130 stopped by Ctrl+C or SIGTERM at any phase (with --out, continue with "
+    "an output could not be written, 2 usage or input error (an input that cannot give a "
+    "meaningful study, or the folder is another study's, inside one or in use), 130 stopped by "
+    "Ctrl+C or SIGTERM at any phase (with --out, continue with "
     "--resume). No output file is ever left half written. Progress goes to stderr: a line "
     "kept current on a terminal, a line a minute in a log (--quiet: none).\n\n"
     "Example: 64 realizations of a 100 x 100 lattice on every core:\n"
@@ -104,13 +109,38 @@ TStudyManifest ManifestOf(const CLI::App& app) {
     return manifest;
 }
 
-// CLI11 names an unexpected empty argument by nothing at all; this says where it stands.
+// CLI11 names an unexpected empty argument by nothing at all, and an empty value after
+// '=' as a missing one; this says where it stands.
 std::optional<std::string> EmptyArgument(int argc, const char* const* argv) {
     for (int k = 1; k < argc; ++k) {
-        if (argv[k][0] == '\0') {
+        const std::string word = argv[k];
+        if (word.starts_with("--") && word.ends_with("=")) {
+            return word.substr(0, word.size() - 1) + ": the value after '=' is empty: give one.";
+        }
+        if (word.empty()) {
             return std::string("argument ") + std::to_string(k) + " is empty" +
                    (k > 1 ? std::string(" (after '") + argv[k - 1] + "')" : std::string()) +
                    ": remove it, or give the option it belongs to a value.";
+        }
+    }
+    return std::nullopt;
+}
+
+// CLI11 says "At Most 1 required but received 3" of an option given more than once; this
+// names it, and how to give several values.
+std::optional<std::string> RepeatedOption(const CLI::App& app, int argc, const char* const* argv) {
+    std::map<std::string, int> counts;
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        const std::string name = word.substr(0, word.find('='));
+        if (name.starts_with("--") && app.get_option_no_throw(name) != nullptr &&
+            ++counts[name] == 2) {
+            const bool parameter =
+                std::any_of(ParameterOptions.begin(), ParameterOptions.end(),
+                            [&](const TParameterOption& option) { return name == option.Option; });
+            return name + ": given more than once: give it once" +
+                   (parameter ? std::string(" (a list such as 1,2,3 scans several values).")
+                              : std::string("."));
         }
     }
     return std::nullopt;
@@ -195,10 +225,11 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     } catch (const CLI::CallForVersion& version) {
         return TCommandLineExit{0, std::string(version.what()) + "\n"};
     } catch (const CLI::ParseError& error) {
-        return UsageError(EmptyArgument(argc, argv).value_or(error.what()));
+        return UsageError(RepeatedOption(app, argc, argv)
+                              .value_or(EmptyArgument(argc, argv).value_or(error.what())));
     }
 
-    if (!seed.empty()) {
+    if (app.count("--seed") > 0) {
         options.Seed = WholeNumber<std::uint32_t>(seed, 0, UINT32_MAX);
         if (!options.Seed) {
             return UsageError("--seed: '" + seed + "' is not a valid seed: use 0 to 4294967295.");
@@ -211,7 +242,7 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
                           "(2^40).");
     }
     options.Realizations = *count;
-    if (!threads.empty()) {
+    if (app.count("--threads") > 0) {
         const std::optional<int> parsed = WholeNumber<int>(threads, 1, 4096);
         if (!parsed) {
             return UsageError("--threads: '" + threads +
@@ -234,6 +265,15 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     options.Manifest = ManifestOf(app);
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
+    }
+    if (options.Force && !options.OutputFolder) {
+        return UsageError("--force: it replaces the study in an --out folder; give the folder.");
+    }
+    if (options.IndependentPoints && std::none_of(options.Parameters.Texts.begin(),
+                                                  options.Parameters.Texts.end(), IsScanText)) {
+        return UsageError(
+            "--independent-points: only the points of a scan can have realizations of their "
+            "own; give an option a list or range, or drop --independent-points.");
     }
     if (maps != "first" && maps != "all") {
         return UsageError("--maps: '" + maps + "' is not 'first' or 'all'.");

@@ -5,16 +5,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "outputfiles.h"
 #include "sweptsteps.h"
 
+TProgressOutput StandardErrorProgress() {
+    return {[](const std::string& text) {
+                std::fputs(text.c_str(), stderr);
+                std::fflush(stderr);
+            },
+            isatty(STDERR_FILENO) != 0};
+}
+
 TProgressLine::TProgressLine(long long total, long long already, bool shown,
-                             long long fieldStepsPerUnit, std::chrono::milliseconds logInterval)
+                             long long fieldStepsPerUnit, std::chrono::milliseconds logInterval,
+                             TProgressOutput output)
     : Total(total),
       Already(already),
-      Shown(shown),
-      Terminal(isatty(STDERR_FILENO) != 0),
+      Shown(shown && output.Write),
+      Output(std::move(output)),
       FieldStepsPerUnit(fieldStepsPerUnit),
       SweptAtStart(SweptFieldSteps().load()),
       LogInterval(logInterval),
@@ -49,11 +59,10 @@ void TProgressLine::Update(long long done) {
     if (!Shown) {
         return;
     }
-    if (Terminal) {
-        std::fprintf(stderr, "\r%s   ", Text(done).c_str());
-        std::fflush(stderr);
+    if (Output.Terminal) {
+        Output.Write(std::string(1, '\r').append(Text(done)).append("   "));
     } else if (Clock::now() - LastLine >= LogInterval) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, Text(done).c_str());
+        Output.Write(std::string(ProgramName) + ": " + Text(done) + "\n");
         LastLine = Clock::now();
     }
 }
@@ -62,9 +71,9 @@ void TProgressLine::Finish(long long done) {
     if (!Shown) {
         return;
     }
-    if (Terminal) {
-        std::fputc('\n', stderr);
+    if (Output.Terminal) {
+        Output.Write("\n");
     } else if (Clock::now() - Start >= LogInterval) {
-        std::fprintf(stderr, "%s: %s\n", ProgramName, Text(done).c_str());
+        Output.Write(std::string(ProgramName) + ": " + Text(done) + "\n");
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <system_error>
 
 #include "outputfiles.h"
 #include "resultcodec.h"
@@ -55,42 +56,45 @@ bool IsOwnEntry(const std::string& name) {
            name == StagingFolderName || name == CommitFolderName;
 }
 
-std::optional<TFolderLock> TakeLock(const fs::path& folder) {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error)) {
-        throw OutError(folder, "is a symbolic link to '" + fs::read_symlink(folder).string() +
-                                   "', which does not exist.");
-    }
+TFolderLock TakeLock(const fs::path& folder) {
     std::string holder;
-    std::optional<TFolderLock> lock;
-    try {
-        fs::create_directories(folder);
-        if (auto taken = TFolderLock::Take(folder, holder)) {
-            lock.emplace(std::move(*taken));
+    std::optional<TFolderLock> lock = [&] {
+        try {
+            return TFolderLock::Take(folder, holder);
+        } catch (const TLockFileRefused& refused) {
+            throw TInputError{"--out: '" + (folder / TFolderLock::FileName).string() + "' " +
+                              refused.what() +
+                              ", not a lock file of this program: remove it, or use another "
+                              "folder."};
+        } catch (const std::system_error& failure) {
+            ThrowFolderError(folder, failure.code());
         }
-    } catch (const std::exception& failure) {
-        const std::string why = failure.what();
-        const auto colon = why.rfind(": ");
-        throw TInputError{"--out: cannot write to '" + folder.string() +
-                          "': " + (colon == std::string::npos ? why : why.substr(colon + 2))};
-    }
+    }();
     if (!lock) {
         throw OutError(folder, "is in use by another run (" + holder +
                                    "): wait for it to end, or use another folder.");
     }
-    return lock;
+    return std::move(*lock);
 }
 
 }  // namespace
 
 TStudyFolder::TStudyFolder(const fs::path& folder, const TRunnerOptions& options, TScanJob& job)
-    : Folder(folder), Realizations(job.Realizations), Lock(TakeLock(folder)) {
+    : Folder(folder), Realizations(job.Realizations) {
+    CheckOutputPlace(folder, options.Resume);
+    Made.emplace(folder);
+    Lock.emplace(TakeLock(folder));
     try {
         RecoverStagedFiles(folder);
         Decide(options, job);
+    } catch (const TInputError&) {
+        throw;
+    } catch (const TOutputError&) {
+        throw;
     } catch (const std::exception& failure) {
         throw TInputError{std::string("--out: ") + failure.what()};
     }
+    Made->Keep();
 }
 
 void TStudyFolder::Decide(const TRunnerOptions& options, TScanJob& job) {
@@ -101,8 +105,8 @@ void TStudyFolder::Decide(const TRunnerOptions& options, TScanJob& job) {
     }
     TJournal::TContents contents = TJournal::Read(Folder);
     Placed = DescribedValue(contents.Description, PlacedKey).value_or("");
-    CheckForeign();
     RemovePartialFiles(Folder);
+    const std::uint32_t ownSeed = job.Seed;
     if (!options.Seed) {
         job.Seed = DescribedSeed(contents.Description).value_or(job.Seed);
     }
@@ -117,10 +121,11 @@ void TStudyFolder::Decide(const TRunnerOptions& options, TScanJob& job) {
     const auto mismatch =
         DescriptionMismatch(contents.Description, Without(Description, "--realizations"), true);
     if (mismatch || job.Realizations < before) {
-        if (!options.Force) {
-            RefuseOther(mismatch, options.Resume && !finished, before, job);
+        if (!options.Force || options.Resume) {
+            RefuseOther(mismatch, options, finished, before, job);
         }
         RemoveStudy();
+        job.Seed = ownSeed;  // a new study: never the old one's seed
         return Start(options, job);
     }
     if (!finished && !options.Resume) {
@@ -142,9 +147,18 @@ void TStudyFolder::Decide(const TRunnerOptions& options, TScanJob& job) {
     }
 }
 
-void TStudyFolder::RefuseOther(const std::optional<std::string>& mismatch, bool resuming,
-                               long long before, const TScanJob& job) const {
-    if (mismatch && resuming) {
+void TStudyFolder::RefuseOther(const std::optional<std::string>& mismatch,
+                               const TRunnerOptions& options, bool finished, long long before,
+                               const TScanJob& job) const {
+    const std::string fewer = "the journal holds " + std::to_string(before) +
+                              " realizations of this study, more than " +
+                              std::to_string(job.Realizations);
+    if (options.Resume && options.Force) {
+        throw TInputError{"--resume --force: --resume continues the study in '" + Folder.string() +
+                          "' and --force replaces it, but " + mismatch.value_or(fewer) +
+                          ": drop --resume to replace it, or give its options to continue it."};
+    }
+    if (mismatch && options.Resume && !finished) {
         throw TInputError{"--resume: " + *mismatch + "; resume with the same options."};
     }
     if (mismatch) {
@@ -159,7 +173,12 @@ void TStudyFolder::RefuseOther(const std::optional<std::string>& mismatch, bool 
 
 void TStudyFolder::Start(const TRunnerOptions& options, const TScanJob& job) {
     Description = RunDescription(options.Manifest, job.Seed, job.Realizations);
-    Live.emplace(TJournal::Start(Folder, Recorded()));
+    try {
+        Live.emplace(TJournal::Start(Folder, Recorded()));
+    } catch (const std::runtime_error& failure) {
+        throw TOutputError{std::string("--out: cannot start the journal: ") + failure.what() +
+                           ": make room, or choose another folder; nothing was left there."};
+    }
 }
 
 std::string TStudyFolder::Recorded() const {
@@ -222,12 +241,36 @@ void TStudyFolder::Publish(const std::function<void(const fs::path&)>& write,
                 units[static_cast<long long>(unit)] = EncodeResult(*results[unit]);
             }
         }
+        CheckUntouched(PlacedNames(before));
         Placed = placed;
         TJournal::Write(staging / TJournal::FileName, Recorded(), units);
         Live.reset();
         CommitStaging(Folder);
     } catch (...) {
         Placed = before;
+        AbandonStaging(Folder);
+        throw;
+    }
+}
+
+// Entries that are not the study's stay as they are: the new set may not replace one.
+void TStudyFolder::CheckUntouched(const std::vector<std::string>& previous) const {
+    for (const std::string& name : StagedNames(Folder)) {
+        if (fs::exists(fs::symlink_status(Folder / name)) &&
+            std::find(previous.begin(), previous.end(), name) == previous.end()) {
+            throw std::runtime_error("'" + (Folder / name).string() +
+                                     "' is not this study's, and the new files would replace "
+                                     "it: move it away");
+        }
+    }
+}
+
+std::vector<std::string> TStudyFolder::Heal(const std::function<void(const fs::path&)>& write) {
+    const fs::path staging = StartStaging(Folder);
+    try {
+        write(staging);
+        return RestoreFromStaging(Folder);
+    } catch (...) {
         AbandonStaging(Folder);
         throw;
     }

@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev
     libgtest-dev libbenchmark-dev libmpfr-dev
     libcli11-dev nlohmann-json3-dev libpng-dev
+    clang-14 libclang-rt-14-dev
     libopenmpi-dev openmpi-bin
     python3-matplotlib python3-numpy
     pybind11-dev python3-pybind11 python3-dev

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # exchange-bias-plot draws loops, scans, maps and reversal curves as PNG, PDF and SVG from
-# the runner's files (the curves from a synthetic folder), refuses files that lack a
-# column, hold a text where a number belongs or are cut short, and
-# without matplotlib says so in one line with status 2. Skipped (77) without the
+# the runner's files (the curves from a synthetic folder), refuses in one line with status
+# 2 every file that is unreadable, cut short or implausible (before drawing, and a .npy
+# without allocating what its header promises), writes pictures whole or not at all, and
+# without matplotlib says so in one line. Skipped (77) without the
 # system's python3-matplotlib and python3-numpy.
 #
 #   tests/plot_test.sh path/to/exchange-bias-plot path/to/exchange-bias-run
@@ -130,19 +131,101 @@ rm "$work/bad-forc/forc-distribution.csv"
 refused 2 "bad-forc/forc-distribution.csv: No such file or directory" -- "$plot" forc "$work/bad-forc"
 damaged
 head -c -4 "$forc/forc-distribution.csv" >"$work/bad-forc/forc-distribution.csv"
-refused 2 "forc-distribution.csv: the last line has no line end" -- "$plot" forc "$work/bad-forc"
+refused 2 "forc-distribution.csv:[0-9]+: the last line is cut short" -- "$plot" forc "$work/bad-forc"
 damaged
 head -c -20 "$forc/forc-mean.csv" | sed '$ s/,[^,]*$//' >"$work/bad-forc/forc-mean.csv"
 echo >>"$work/bad-forc/forc-mean.csv"
-refused 2 "forc-mean.csv:[0-9]+: the row's columns do not match the header" -- \
+refused 2 "forc-mean.csv:[0-9]+: [0-9]+ fields where the header has" -- \
     "$plot" forc "$work/bad-forc"
 damaged
 sed '5 s/,[^,]*$/,0.1x/' "$forc/forc-distribution.csv" >"$work/bad-forc/forc-distribution.csv"
 refused 2 "forc-distribution.csv:5: '0.1x' is not a number" -- "$plot" forc "$work/bad-forc"
 damaged
 printf 'hr,h,rho\n\xff\xfe\n' >"$work/bad-forc/forc-distribution.csv"
-refused 2 "forc-distribution.csv: not a CSV file" -- "$plot" forc "$work/bad-forc"
+refused 2 "forc-distribution.csv:2: not text" -- "$plot" forc "$work/bad-forc"
 refused 2 "no study folder" -- "$plot" forc "$work/nothing"
+# Damaged, cut short or implausible files: status 2, one line naming the file and the
+# line or field, and no picture; never a traceback or a library's warning. A .npy whose
+# header does not fit the file's length is refused without allocating (here under a
+# 1 GB address-space limit, where loading its promised 80 GB would fail otherwise).
+damaged="$work/damaged"
+mkdir "$damaged"
+cp -r "$work/a" "$damaged/study"
+"$python" - "$damaged" <<'MAKE'
+import sys
+import numpy
+folder = sys.argv[1]
+numpy.save(folder + "/complex.npy", numpy.zeros((3, 3), dtype=complex))
+numpy.save(folder + "/empty.npy", numpy.zeros((0, 0)))
+numpy.save(folder + "/nan.npy", numpy.full((4, 4), numpy.nan))
+numpy.save(folder + "/strings.npy", numpy.array([["a", "b"], ["c", "d"]]))
+with open(folder + "/huge.npy", "wb") as out:
+    header = "{'descr': '<f8', 'fortran_order': False, 'shape': (100000, 100000), }"
+    header += " " * (118 - len(header)) + "\n"
+    out.write(b"\x93NUMPY\x01\x00" + bytes([len(header), 0]) + header.encode() + bytes(64))
+MAKE
+mean="$work/a/mean-loop.csv"
+sed '3s/^.*$/\x80\x81,1,2,3,4/' "$mean" >"$damaged/binary.csv"
+{ head -2 "$mean"; printf 'down,1,'; head -c 5000000 /dev/zero | tr '\0' 1; echo ',0.5,0'; } \
+    >"$damaged/long-field.csv"
+head -c -3 "$mean" >"$damaged/cut.csv"
+grep -v '^up,' "$mean" >"$damaged/no-up.csv"
+sed 5d "$mean" >"$damaged/row-missing.csv"
+sed '4s/,[^,]*,[^,]*$/,nan,0/' "$mean" >"$damaged/nan.csv"
+sed '4s/,[^,]*,[^,]*$/,7,0/' "$mean" >"$damaged/seven.csv"
+sed '4s/,[^,]*$//' "$mean" >"$damaged/short-row.csv"
+head -c -3 "$work/scan/scan.csv" >"$damaged/scan.csv"
+grep -v '^0,[0-9]*,up,' "$work/a/loop.csv" >"$damaged/study/loop.csv"
+cp -r "$work/a" "$damaged/cut-loop" && head -c -2 "$work/a/loop.csv" >"$damaged/cut-loop/loop.csv"
+sed '3s/^\([a-z]*,[0-9]*,[0-9]*\),/\1,-/' "$work/adiabatic/avalanche-sizes.csv" \
+    >"$damaged/avalanche-sizes.csv"
+while IFS='|' read -r pattern arguments; do
+    # shellcheck disable=SC2086
+    refused 2 "^exchange-bias-plot: $damaged/$pattern" -- "$plot" $arguments
+done <<CASES
+binary.csv:3: not text \(a byte that is not UTF-8\)$|loops $damaged/binary.csv
+long-field.csv:3: not a CSV file of the runner \(field larger than field limit|loops $damaged/long-field.csv
+cut.csv:[0-9]+: the last line is cut short \(no line end\): the file is incomplete$|loops $damaged/cut.csv
+no-up.csv: 1 branches where a loop has 2 \(down and up\)|loops $damaged/no-up.csv
+row-missing.csv:5: step 4 where step 3 belongs: a row is missing$|loops $damaged/row-missing.csv
+nan.csv:4: 'nan' is not a number$|loops $damaged/nan.csv
+seven.csv:4: 7 is out of range \(from -1 to 1\)$|loops $damaged/seven.csv
+short-row.csv:4: 4 fields where the header has 5|loops $damaged/short-row.csv
+study/loop.csv: 1 branches where a loop has 2|loops $damaged/study
+cut-loop/loop.csv:[0-9]+: the last line is cut short|loops $damaged/cut-loop
+scan.csv:[0-9]+: the last line is cut short|scan $damaged/scan.csv --figure coercivity
+avalanche-sizes.csv:3: '-[0-9]+' is not a whole number of at least 0$|avalanches $damaged/avalanche-sizes.csv
+complex.npy: holds complex128 values, not real numbers$|map $damaged/complex.npy
+strings.npy: holds <U1 values, not real numbers$|map $damaged/strings.npy
+empty.npy: an empty map \(0 x 0\)$|map $damaged/empty.npy
+nan.npy: holds no finite value$|map $damaged/nan.npy
+huge.npy: the header promises 100000 x 100000 values of 8 bytes \(80000000000 bytes\), the file holds 64$|map $damaged/huge.npy
+CASES
+(ulimit -v 1000000 && refused 2 "huge.npy: the header promises" -- "$plot" map "$damaged/huge.npy")
+
+# A picture is written whole or not at all, whatever its format: on a full disk the
+# previous picture stays and no temporary file is left.
+if [ "$(id -u)" -eq 0 ] && mkdir "$work/disk" && mount -t tmpfs -o size=300k tmpfs "$work/disk" 2>/dev/null; then
+    for format in png svg pdf; do
+        "$plot" loops "$work/a" -o "$work/disk/loops.$format" || fail "loops.$format on a small disk"
+        cp "$work/disk/loops.$format" "$work/previous.$format"
+        dd if=/dev/zero of="$work/disk/filler" bs=1k count=1000 2>/dev/null
+        "$plot" loops "$work/a" "$work/b" "$work/adiabatic" --title "another" \
+            -o "$work/disk/loops.$format" 2>"$work/stderr"
+        status=$?
+        [ "$status" -eq 1 ] || fail "a full disk gave status $status for $format"
+        grep -q "^exchange-bias-plot: .*loops.$format: cannot write the picture: No space left on device$" \
+            "$work/stderr" || fail "full disk, $format: $(cat "$work/stderr")"
+        cmp -s "$work/previous.$format" "$work/disk/loops.$format" ||
+            fail "a full disk changed the previous $format"
+        [ "$(ls -A "$work/disk" | grep -c '^\.')" -eq 0 ] || fail "a temporary $format was left"
+        rm -f "$work/disk/filler"
+    done
+    umount "$work/disk"
+else
+    echo "skipped: the full-disk cases need root to mount a small tmpfs"
+fi
+
 # Without matplotlib (-S: no site packages): one line, status 2, never a traceback.
 refused 2 "^exchange-bias-plot: needs matplotlib" -- "$python" -S "$plot" loops "$work/a"
 # A usage error: argparse's "usage:" line once, naming the command.

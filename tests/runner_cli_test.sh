@@ -38,6 +38,33 @@ touch "$work/file"
 expect 2 "" -- --size 5 --out "$work/file/study"
 grep -q "^exchange-bias-run: --out: cannot write to" "$work/stderr" || fail "unwritable folder"
 
+# Every input that cannot give a meaningful study is refused before any work: status 2,
+# one line naming the option and what to change, and no folder.
+while IFS='|' read -r message arguments; do
+    eval "expect 2 \"exchange-bias-run: \$message\" -- $arguments --out study"
+    [ ! -e "$work/run/study" ] || fail "$arguments: a refusal left the output folder"
+done <<'CASES'
+--enhancement: '1e400' is beyond the range of a double (magnitudes up to about 1.8e308): give a smaller value.|--enhancement 1e400
+--sd: '1e400' is beyond the range of a double (magnitudes up to about 1.8e308): give a smaller value.|--sd 1e400
+--steps: '-1' is not a valid number of field steps: use 1 or more.|--steps -1
+--steps: '0' is not a valid number of field steps: use 1 or more.|--dilution 0,0.1 --steps 10,0
+--h0/--hmin: the loop sweeps from H0 down to Hmin and back, so --h0 must be above --hmin (here '0' and '0'): give a wider field range.|--h0 0 --hmin 0
+--snapshots: the field of 'up-1e400' lies outside the loop, which sweeps from 3 to -3: give fields from --hmin to --h0.|--snapshots up:1e400
+--snapshots: the field of 'down-4' lies outside the loop, which sweeps from 3 to -3: give fields from --hmin to --h0.|--snapshots down:4
+--threads: '' is not a valid number of threads: use 1 to 4096.|--threads ''
+--size: '0x10' is a hexadecimal number: give it in decimal digits (16).|--size 0x10
+--independent-points: only the points of a scan can have realizations of their own; give an option a list or range, or drop --independent-points.|--independent-points
+--size: given more than once: give it once (a list such as 1,2,3 scans several values).|--size 4 --size 5 --size 6
+CASES
+expect 2 "exchange-bias-run: --force: it replaces the study in an --out folder; give the folder." -- \
+    --force
+expect 2 "exchange-bias-run: --out: '/proc/self/status' is a file, not a folder: choose another name." \
+    -- --size 5 --out /proc/self/status
+# A folder that takes no files is an output that cannot be written: status 1, saying so.
+expect 1 "" -- --size 5 --out /proc
+grep -q "^exchange-bias-run: --out: cannot write to '/proc': .*: choose a folder where files can be written" \
+    "$work/stderr" || fail "--out /proc: $(cat "$work/stderr")"
+
 # A command error inside a realization names it and its seed; status 1, no files but the
 # journal of what finished.
 expect 1 "exchange-bias-run: realization 0 (seed 5): Floating point overflow." -- \

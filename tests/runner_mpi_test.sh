@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The runner under mpirun: three ranks write the same bytes as one process on one thread,
-# and a failing point is named with its seed while the others are written.
+# a study stopped anywhere and resumed under several ranks writes the bytes of one process
+# never stopped, and a failing point is named with its seed while the others are written.
 set -uo pipefail
 runner="$1"
 mpirun="$2"
 # shellcheck source=runner_checks.sh
 source "$(dirname "$0")/runner_checks.sh"
 
-# Three ranks on however few cores; root (as in CI containers) must be allowed.
-launch=("$mpirun" --oversubscribe -n 3)
-[ "$(id -u)" -ne 0 ] || launch+=(--allow-run-as-root)
+# Ranks on however few cores; root (as in CI containers) must be allowed.
+mpi=("$mpirun" --oversubscribe)
+[ "$(id -u)" -ne 0 ] || mpi+=(--allow-run-as-root)
+launch=("${mpi[@]}" -n 3)
 
 scan=(--size 12 --steps 30 --realizations 4 --dilution 0,0.1 --sd 1.5:2:2 --seed 8)
 "$runner" "${scan[@]}" --threads 1 --out "$work/one" >"$work/one.txt" || fail "one process"
@@ -50,20 +52,65 @@ status=$?
 diff -r "$work/failed-one" "$work/failed" >/dev/null || fail "a failed job wrote other files than one process"
 [ -z "$(find "$work/failed" -name '.*')" ] || fail "a failed job left temporary files"
 
+# Stopped anywhere, resumed under 2 or 3 ranks on 1 or 2 threads, with the seed given
+# or taken from the journal: the bytes of one process never stopped. Each stop point is
+# the journal a kill leaves, made from the finished study's: its units in the order
+# they finished ("-": killed before the first).
+# Units of some milliseconds, so that every rank computes some.
+scan=(--size 40 --steps 2000 --realizations 12 --dilution 0,0.1)
+adiabatic=(--size 100 --dynamics adiabatic --realizations 12 --loops 2)
+for study in scan adiabatic; do
+    declare -n options="$study"
+    "$runner" "${options[@]}" --seed 7 --threads 1 --out "$work/whole-$study" \
+        >"$work/whole-$study.txt" || fail "$study: one process"
+done
+while read -r study ranks threads seed kept; do
+    declare -n options="$study"
+    folder="$work/resumed-$study-$ranks-$threads-$seed-$kept"
+    mkdir "$folder"
+    "$(dirname "$0")/partial_journal.py" "$work/whole-$study/journal.bin" "$folder/journal.bin" \
+        "$kept"
+    given=()
+    [ "$seed" = omitted ] || given=(--seed "$seed")
+    "${mpi[@]}" -n "$ranks" "$runner" "${options[@]}" "${given[@]}" --threads "$threads" \
+        --out "$folder" --resume </dev/null >"$folder.txt" 2>"$folder.err" ||
+        fail "$study resumed after units $kept on $ranks ranks: $(grep exchange "$folder.err")"
+    diff -r "$work/whole-$study" "$folder" >/dev/null ||
+        fail "$study resumed after units $kept on $ranks ranks, seed $seed: other files"
+    cmp -s "$work/whole-$study.txt" "$folder.txt" ||
+        fail "$study resumed after units $kept on $ranks ranks, seed $seed: another summary"
+done <<'CASES'
+scan 2 1 omitted -
+scan 2 1 omitted 1,2,5
+scan 2 2 7 1,2,5
+scan 3 1 omitted 7,0,3,19,4,6
+scan 3 2 omitted 23
+scan 3 1 7 0
+adiabatic 2 1 omitted 2
+adiabatic 3 2 omitted 0,1
+adiabatic 3 1 7 11
+CASES
+
 # A stop sent to the ranks (as a batch system does) ends every rank cleanly: mpirun
-# returns 130, rank 0 says so once, the journal stays and the lock goes.
-long=(--size 300 --steps 3000 --realizations 200 --threads 1)
+# returns 130, rank 0 says so once, the journal stays and the lock goes; a rank killed
+# outright is named. Either journal resumes on two ranks, without --seed, to the bytes
+# of one process never stopped.
+long=(--size 100 --steps 10000 --realizations 90)
+"$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/long-whole" >"$work/long-whole.txt" ||
+    fail "long study: one process"
 for victim in all one; do
-    "${launch[@]}" "$runner" "${long[@]}" --out "$work/stop-$victim" >/dev/null 2>"$work/stop.err" &
+    "${launch[@]}" "$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/stop-$victim" \
+        >/dev/null \
+        2>"$work/stop.err" &
     mpirun_pid=$!
     # Stop once a realization is journaled: the journal has grown beyond its header.
     header=0
-    for _ in $(seq 400); do
+    for _ in $(seq 1000); do
         size=$(stat -c %s "$work/stop-$victim/journal.bin" 2>/dev/null || echo 0)
         [ "$header" -eq 0 ] && header=$size
         [ "$header" -gt 0 ] && [ "$size" -gt "$header" ] &&
             [ "$(pgrep -c -P "$mpirun_pid")" -eq 3 ] && break
-        sleep 0.05
+        sleep 0.01
     done
     ranks=$(pgrep -P "$mpirun_pid" | tr '\n' ' ')
     if [ "$victim" = all ]; then
@@ -91,6 +138,13 @@ for victim in all one; do
     fi
     [ "$(ls -A "$work/stop-$victim")" = journal.bin ] ||
         fail "a stopped job left $(ls -A "$work/stop-$victim")"
+    "${mpi[@]}" -n 2 "$runner" "${long[@]}" --threads 1 --out "$work/stop-$victim" \
+        --resume >"$work/stop-$victim.txt" 2>"$work/stop.err" ||
+        fail "resuming after a stop of $victim: $(grep exchange "$work/stop.err")"
+    diff -r "$work/long-whole" "$work/stop-$victim" >/dev/null ||
+        fail "resumed after a stop of $victim: other files than one process never stopped"
+    cmp -s "$work/long-whole.txt" "$work/stop-$victim.txt" ||
+        fail "resumed after a stop of $victim: another summary"
 done
 
 # Bad input: every rank refuses it, rank 0 says so once.

@@ -244,7 +244,7 @@ TEST_F(JournalTest, KeepsWholeRecordsAndContinuesAfterOneCutShort) {
 // written without them does not fit a run with them, and the mismatch names the option.
 TEST(RunDescription, TheSeedAndMapChoicesBelongToTheStudy) {
     auto manifestOf = [](std::vector<const char*> arguments) {
-        arguments.insert(arguments.begin(), {"exchange-bias-run", "--out", "study"});
+        arguments.insert(arguments.begin(), {"exchange-bias-run", "--out", "study", "--sd", "1,2"});
         const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
         return std::get<TRunnerOptions>(parsed).Manifest;
     };
@@ -260,6 +260,12 @@ TEST(RunDescription, TheSeedAndMapChoicesBelongToTheStudy) {
         ASSERT_TRUE(mismatch.has_value()) << option;
         EXPECT_NE(mismatch->find(option), std::string::npos) << *mismatch;
     }
+    // An option left out is named as such, never quoted as ''.
+    const std::string snapshots = RunDescription(manifestOf({"--snapshots", "up:0"}), 5, 8);
+    EXPECT_EQ(DescriptionMismatch(journal, snapshots, true),
+              "the journal was written without --snapshots, not 'up:0'");
+    EXPECT_EQ(DescriptionMismatch(snapshots, journal, true),
+              "the journal was written with --snapshots 'up:0', not without it");
 }
 
 TEST(RunDescription, NamesTheFirstOptionThatDiffers) {

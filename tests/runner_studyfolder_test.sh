@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # A study folder is never mixed, wedged or lost: the folder lock, the study manifest's
 # decisions (done, continue, extend, refuse), files moved into place only as a whole set,
-# kept scan points, and the checks made before any work. Each numbered case is a fault of
-# issue 16 with the command that showed it.
+# files healed from the journal, no study inside another, kept scan points, and the
+# checks made before any work. Each numbered case is a fault once met, with the command
+# that showed it.
 set -uo pipefail
 runner="$1"
 # shellcheck source=runner_checks.sh
@@ -77,6 +78,10 @@ for extra in "" --resume; do
     run 2 --size 200 --steps 2000 --realizations 50 --out locked $extra
     says "--out: 'locked' is in use by another run (host $(hostname), pid $holder)"
 done
+# Nor does a study start inside it.
+run 2 "${small[@]}" --out locked/sub
+says "--out: 'locked/sub' lies inside the study folder 'locked'"
+[ ! -e locked/sub ] || fail "a refused study inside a running one left locked/sub"
 kill -INT "$holder"
 wait "$holder"
 # Simultaneous starts of one study, and of two studies, leave one whole set.
@@ -90,6 +95,88 @@ done
 wait
 run 0 "${small[@]}" --realizations 2 --sd 1.5 --out ref-sd
 diff -r ref2 mixed >/dev/null || same ref-sd mixed
+
+# The lock file is never written through a link, nor into anything but a file of its
+# own: whatever takes its name is refused and left as it was.
+echo precious >precious.txt
+for kind in symlink dangling folder fifo hardlink; do
+    cp -r ref2 "lock-$kind"
+    lock="lock-$kind/.exchange-bias-run.lock"
+    case $kind in
+        symlink) ln -s ../precious.txt "$lock" ;;
+        dangling) ln -s ../nowhere "$lock" ;;
+        folder) mkdir "$lock" ;;
+        fifo) mkfifo "$lock" ;;
+        hardlink) ln precious.txt "$lock" ;;
+    esac
+    run 2 "${small[@]}" --realizations 2 --out "lock-$kind"
+    says "--out: 'lock-$kind/.exchange-bias-run.lock' "
+    says ", not a lock file of this program: remove it, or use another folder."
+    [ "$(cat precious.txt)" = precious ] || fail "a $kind lock file changed precious.txt"
+    [ ! -e nowhere ] || fail "a dangling lock link made its target"
+    [ -e "$lock" ] || [ -L "$lock" ] || fail "the $kind lock file was removed"
+done
+
+# No study inside another: a folder below a study's (or a locked folder) is refused and
+# not made; a folder of the user's inside a study never wedges it, and a new set never
+# replaces one.
+cp -r ref2 outer
+for inner in outer/sub outer/a/b; do
+    run 2 "${small[@]}" --out "$inner"
+    says "--out: '$inner' lies inside the study folder 'outer' (its journal)"
+done
+[ "$(ls -A outer)" = "$(ls -A ref2)" ] || fail "a refused inner study left $(ls -A outer)"
+mkdir outer/sub && echo mine >outer/sub/notes.txt
+run 0 "${small[@]}" --realizations 2 --out outer
+run 0 "${small[@]}" --realizations 4 --out outer
+diff -r -x sub ref4 outer >/dev/null || fail "a user's folder inside kept the study from growing"
+run 0 --size 9 --steps 12 --seed 3 --out outer --force
+[ "$(cat outer/sub/notes.txt)" = mine ] || fail "--force removed the user's folder"
+mkdir outer/point-001
+run 1 "${small[@]}" --sd 1,2 --out outer --force
+says "outer/point-001' is not this study's, and the new files would replace it"
+[ -z "$(ls -A outer/point-001)" ] || fail "the user's point-001 was replaced"
+
+# A done study heals: every file its journal makes that is missing or differs is written
+# again (one line names them), with or without --resume; an intact one prints nothing.
+run 0 "${small[@]}" --realizations 2 --sd 1,2 --out scanref
+while IFS='|' read -r reference damage restored; do
+    rm -rf healed && cp -r "$reference" healed
+    (cd healed && eval "$damage")
+    for extra in "" --resume; do
+        [ "$reference" = scanref ] && scan=(--sd 1,2) || scan=()
+        run 0 "${small[@]}" --realizations 2 "${scan[@]}" --out healed $extra
+        if [ -z "$extra" ]; then
+            [ "$(cat "$work/err")" = "exchange-bias-run: restored from the journal: $restored." ] ||
+                fail "healing after '$damage': $(cat "$work/err")"
+        else
+            [ ! -s "$work/err" ] || fail "an intact study after '$damage': $(cat "$work/err")"
+        fi
+        same "$reference" healed
+    done
+done <<'CASES'
+ref2|echo junk >loop.csv|loop.csv
+ref2|rm summary.json|summary.json
+ref2|rm -r maps|maps/
+ref2|truncate -s 100 maps/spins-hmin.npy; rm window.png|maps/spins-hmin.npy, window.png
+scanref|rm -r point-001/maps; echo x >>scan.csv|point-001/maps/, scan.csv
+CASES
+
+# --resume and --force together contradict each other when the options differ: refused,
+# the study kept. --force gives a new study a seed of its own, never the old one's.
+cp -r ref2 contradicted
+run 2 --size 9 --steps 12 --realizations 2 --out contradicted --resume --force
+says "--resume --force: --resume continues the study in 'contradicted' and --force replaces it, but the journal was written with --size '8', not '9'"
+same ref2 contradicted
+run 0 --size 9 --steps 12 --realizations 2 --out contradicted --force
+grep -q "^seed 3," "$work/out" && fail "--force took the replaced study's seed"
+# --resume needs a journal to continue: a missing or empty folder is refused and not made.
+mkdir empty
+for folder in missing empty; do
+    run 2 "${small[@]}" --out "$folder" --resume
+    says "--resume: '$folder' "
+done
+[ ! -e missing ] && [ -z "$(ls -A empty)" ] || fail "a refused --resume left files"
 
 # (5) Extension: more realizations keep the finished ones; the files are those of a run
 # made with the larger count at once. Fewer are refused.
@@ -116,6 +203,20 @@ grep -q '^point-002,.*,failed,"point-002 (--sd 1E308), realization 0 (seed 3): F
     failscan/scan.csv || fail "scan.csv status of the failed point"
 grep -q '^point-000,.*,done,$' failscan/scan.csv || fail "scan.csv status of a good point"
 [ "$(grep -c "seed 3, realizations 2" "$work/out")" -eq 2 ] || fail "summary of the good points"
+# Every point is listed with its status, in the table and in JSON.
+[ "$(grep '^point-' "$work/out")" = "point-000: done
+point-001: done
+point-002: failed: point-002 (--sd 1E308), realization 0 (seed 3): Floating point overflow." ] ||
+    fail "the table's points: $(grep '^point-' "$work/out")"
+run 1 "${small[@]}" --realizations 2 --sd 1,2,1E308 --json
+/usr/bin/python3 - "$work/out" <<'CHECK' || fail "--json lacks a point's status"
+import json, sys
+points = json.load(open(sys.argv[1]))
+assert [(p["point"], p["status"]) for p in points] == [
+    ("point-000", "done"), ("point-001", "done"), ("point-002", "failed")], points
+assert points[2]["message"].endswith("Floating point overflow.") and "figures" in points[0]
+assert points[2]["parameters"]["sd"]["text"] == "1E308"
+CHECK
 run 0 "${small[@]}" --realizations 2 --sd 2 --out good
 diff -r -x journal.bin good failscan/point-001 >/dev/null || fail "a kept point differs from its own run"
 
@@ -152,11 +253,12 @@ same ref4 halfway
 # (3) and (6) on a full disk: a set being replaced stays whole, and no empty journal is
 # left. Needs a small file system of its own.
 if [ "$(id -u)" -eq 0 ] && mkdir disk && mount -t tmpfs -o size=600k tmpfs disk 2>/dev/null; then
-    # A disk full at the start leaves no empty journal to wedge the folder.
+    # A disk full at the start is an output that cannot be written (status 1), and leaves
+    # no folder, nor an empty journal to wedge it.
     dd if=/dev/zero of=disk/filler bs=1k count=1000 2>/dev/null
-    run 2 "${small[@]}" --realizations 2 --out disk/study
+    run 1 "${small[@]}" --realizations 2 --out disk/study
     says "No space left on device"
-    [ -z "$(ls -A disk/study)" ] || fail "a full disk at the start left $(ls -A disk/study)"
+    [ ! -e disk/study ] || fail "a full disk at the start left $(ls -A disk/study)"
     rm disk/filler
     run 0 "${small[@]}" --realizations 2 --out disk/study
     same ref2 disk/study
@@ -208,19 +310,28 @@ for delay in 0 0.01 0.03; do
     status=$?
     [ "$status" -eq 130 ] || fail "SIGTERM after ${delay}s gave status $status"
 done
-# The signal comes once the files are being staged.
-"$runner" --size 2 --steps 10000 --realizations 60 --seed 1 --out writing >/dev/null 2>"$work/err" &
-pid=$!
-for _ in $(seq 3000); do
-    [ -e writing/.exchange-bias-run-staging ] && break
-    sleep 0.01
-done
-kill -INT "$pid"
-wait "$pid"
-signalled=$?
-[ "$signalled" -eq 130 ] || fail "SIGINT while writing gave status $signalled"
-[ "$(ls -A writing)" = journal.bin ] || fail "a stop while writing left $(ls -A writing)"
-[ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
+# The signal comes once the files are being staged, also between two points of a large
+# scan's output phase: 130, one "stopped" line, and no file put in place.
+# stop_once_staged SIGNAL FOLDER ENTRY ARGUMENTS...: signalled once the staging folder
+# holds ENTRY.
+stop_once_staged() {
+    local signal="$1" folder="$2" entry="$3"
+    shift 3
+    "$runner" "$@" --out "$folder" >/dev/null 2>"$work/err" &
+    local pid=$!
+    for _ in $(seq 3000); do
+        [ -e "$folder/.exchange-bias-run-staging$entry" ] && break
+        sleep 0.01
+    done
+    kill "-$signal" "$pid"
+    wait "$pid"
+    local status=$?
+    [ "$status" -eq 130 ] || fail "SIG$signal while writing $folder gave status $status"
+    [ "$(ls -A "$folder")" = journal.bin ] || fail "a stop while writing left $(ls -A "$folder")"
+    [ "$(grep -c 'stopped' "$work/err")" -eq 1 ] || fail "stop message: $(cat "$work/err")"
+}
+stop_once_staged INT writing "" --size 2 --steps 10000 --realizations 60 --seed 1
+stop_once_staged TERM outputphase /point-001 --size 2 --steps 4 --sd 0.5:1:300 --seed 1
 
 # (11) A write error on standard output is an error.
 "$runner" "${small[@]}" >/dev/full 2>"$work/err"
@@ -239,7 +350,7 @@ done <<'CASES'
 --out: 'dangling' is a symbolic link to 'nowhere', which does not exist.|--size 5 --out dangling
 argument 3 is empty (after '5'): remove it, or give the option it belongs to a value.|--size 5 ""
 --dilution: '0,04' has the item '04' with a leading zero: the decimal separator is '.' (0.04), the list separator ','.|--dilution 0,04
---steps 0: Floating point division by zero.|--steps 0
+--steps: '0' is not a valid number of field steps: use 1 or more.|--steps 0
 CASES
 
 # (14) A range of terminating decimals gives the texts as typed: point 6 of 0:0.18:10 is

@@ -7,6 +7,7 @@
 #include "commandline.h"
 #include "commands.h"
 #include "compactrealization.h"
+#include "dynamicsrealization.h"
 #include "hysteresiscommand.h"
 #include "memoryestimate.h"
 #include "realization.h"
@@ -25,20 +26,33 @@ std::string Refusal(std::vector<const char*> arguments) {
     if (const auto* exit = std::get_if<TCommandLineExit>(&parsed)) {
         return exit->Output;
     }
-    TRunParameters parameters = std::get<TRunnerOptions>(parsed).Parameters;
+    const TRunnerOptions& options = std::get<TRunnerOptions>(parsed);
+    TRunParameters parameters = options.Parameters;
     try {
         ConvertAndCheck(parameters);
+        CheckDynamicsFit(parameters, options.Dynamics);
+        CheckSnapshotsFit(options.Snapshots, parameters, options.Dynamics.Dynamics);
     } catch (const TInputError& error) {
         return error.Message;
     }
     return "";
 }
 
+// A command line and the one line that refuses it.
+struct TRefusalCase {
+    std::vector<const char*> Arguments;
+    std::string Message;
+};
+
+void ExpectRefusals(const std::vector<TRefusalCase>& cases) {
+    for (const TRefusalCase& c : cases) {
+        EXPECT_EQ(Refusal(c.Arguments), c.Message)
+            << c.Arguments.front() << ' ' << c.Arguments.back();
+    }
+}
+
 TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
-    const struct {
-        std::vector<const char*> Arguments;
-        std::string Message;
-    } cases[] = {
+    ExpectRefusals({
         {{"--size", "abc"}, "--size: 'abc' is not a valid integer value."},
         {{"--size", "0"}, "--size: '0' is not a valid lattice size: use 1 to 46340."},
         {{"--size", "46341"},
@@ -46,17 +60,15 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
          "the N x N sites in a 32-bit integer."},
         {{"--steps", "20 "}, "--steps: '20 ' is not a valid integer value."},
         {{"--dilution", "0,04"}, "--dilution: '0,04' is not a valid floating point value."},
-        {{"--dilution", "1E400"}, "--dilution: Floating point overflow."},
+        {{"--dilution", "1E400"},
+         "--dilution: '1E400' is beyond the range of a double (magnitudes up to about 1.8e308): "
+         "give a smaller value."},
         {{"--sd", ""}, "--sd: '' is not a valid floating point value."},
         {{"--enhancement", "ten"}, "--enhancement: 'ten' is not a valid floating point value."},
         {{"--h0", "x"}, "--h0: 'x' is not a valid floating point value."},
         {{"--hmin", "-3.0.0"}, "--hmin: '-3.0.0' is not a valid floating point value."},
-        {{"--steps", "0"}, "--steps 0: Floating point division by zero."},
         {{"--h0", "-0.5"}, "--h0/--hmin: Floating point division by zero."},
         {{"--hmin", "0.5"}, "--h0/--hmin: Floating point division by zero."},
-        {{"--h0", "0", "--hmin", "0"}, "--h0/--hmin: Invalid floating point operation."},
-        // The first progress update divides by H0 + |Hmin| = 0.
-        {{"--h0", "-3", "--hmin", "-3"}, "--h0/--hmin: Floating point division by zero."},
         {{"--h0", "1E-320", "--hmin", "0", "--steps", "2147483647"},
          "--h0/--hmin/--steps: Field step is zero: use fewer steps or wider field limits."},
         {{"--seed", "-1"},
@@ -67,19 +79,79 @@ TEST(RunnerOptions, RefusesWhatTheWindowWouldRefuseNamingTheOption) {
         {{"--threads", "two"},
          "exchange-bias-run: --threads: 'two' is not a valid number of threads: use 1 to 4096.\n"},
         {{"--bogus"}, "exchange-bias-run: The following argument was not expected: --bogus\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Refusal(c.Arguments), c.Message) << c.Arguments.front();
-    }
+    });
+}
+
+// The window takes these and gives a result, or fails in every realization; the runner
+// refuses them before any work, saying what to change.
+TEST(RunnerOptions, RefusesWhatCannotGiveAMeaningfulStudy) {
+    const std::string beyond =
+        "' is beyond the range of a double (magnitudes up to about 1.8e308): give a smaller value.";
+    const std::string window =
+        "the loop sweeps from H0 down to Hmin and back, so --h0 must be "
+        "above --hmin (here '";
+    ExpectRefusals({
+        {{"--steps", "0"}, "--steps: '0' is not a valid number of field steps: use 1 or more."},
+        {{"--steps", "-4"}, "--steps: '-4' is not a valid number of field steps: use 1 or more."},
+        {{"--steps", "$12C"},
+         "--steps: '$12C' is a hexadecimal number: give it in decimal digits (300)."},
+        {{"--size", "0x10"},
+         "--size: '0x10' is a hexadecimal number: give it in decimal digits (16)."},
+        {{"--enhancement", "1e400"}, "--enhancement: '1e400" + beyond},
+        {{"--sd", "-1e400"}, "--sd: '-1e400" + beyond},
+        {{"--hmin", "-1E4000"}, "--hmin: '-1E4000" + beyond},
+        {{"--h0", "0", "--hmin", "0"},
+         "--h0/--hmin: " + window + "0' and '0'): give a wider field range."},
+        {{"--h0", "-3", "--hmin", "3"},
+         "--h0/--hmin: " + window + "-3' and '3'): give a wider field range."},
+        {{"--h0", "-3", "--hmin", "-3"},
+         "--h0/--hmin: " + window + "-3' and '-3'): give a wider field range."},
+        {{"--enhancement", "-10", "--dynamics", "relaxed"},
+         "--enhancement: '-10' with --dynamics relaxed: a negative exchange constant can keep "
+         "spins reversing for ever, so that the relaxation never ends; use 0 or more, or "
+         "--dynamics window."},
+        {{"--enhancement", "-0.5", "--dynamics", "adiabatic"},
+         "--enhancement: '-0.5' with --dynamics adiabatic: a negative exchange constant can keep "
+         "spins reversing for ever, so that the relaxation never ends; use 0 or more, or "
+         "--dynamics window."},
+        {{"--out", "f", "--snapshots", "up:1e400"},
+         "--snapshots: the field of 'up-1e400' lies outside the loop, which sweeps from 3 to -3: "
+         "give fields from --hmin to --h0."},
+        {{"--out", "f", "--h0", "2", "--snapshots", "down:2.5"},
+         "--snapshots: the field of 'down-2.5' lies outside the loop, which sweeps from 2 to -3: "
+         "give fields from --hmin to --h0."},
+        {{"--out", "f", "--dynamics", "relaxed", "--snapshots", "down:0"},
+         "--snapshots: the relaxed dynamics keep no spin snapshots: drop --snapshots, or use "
+         "--dynamics window."},
+        {{"--threads", ""},
+         "exchange-bias-run: --threads: '' is not a valid number of threads: use 1 to 4096.\n"},
+        {{"--threads="}, "exchange-bias-run: --threads: the value after '=' is empty: give one.\n"},
+        {{"--seed", ""},
+         "exchange-bias-run: --seed: '' is not a valid seed: use 0 to 4294967295.\n"},
+        {{"--force"},
+         "exchange-bias-run: --force: it replaces the study in an --out folder; give the "
+         "folder.\n"},
+        {{"--independent-points", "--out", "f"},
+         "exchange-bias-run: --independent-points: only the points of a scan can have "
+         "realizations of their own; give an option a list or range, or drop "
+         "--independent-points.\n"},
+        {{"--size", "4", "--steps", "3", "--size", "5"},
+         "exchange-bias-run: --size: given more than once: give it once (a list such as 1,2,3 "
+         "scans several values).\n"},
+        {{"--seed", "1", "--seed=2"},
+         "exchange-bias-run: --seed: given more than once: give it once.\n"},
+    });
+    // Where no site reads the enhancement constant, any text will do, as in the window.
+    EXPECT_EQ(Refusal({"--dilution", "0", "--enhancement", "1e400", "--dynamics", "relaxed"}), "");
+    EXPECT_EQ(Refusal({"--dilution", "0", "--enhancement", "-10", "--dynamics", "relaxed"}), "");
+    EXPECT_EQ(Refusal({"--out", "f", "--snapshots", "down:3,up:-3", "--hmin", "-3"}), "");
 }
 
 TEST(RunnerOptions, AcceptsWhatTheWindowAccepts) {
     // No site is enhanced at dilution 0, so the window never reads the enhancement text.
     EXPECT_EQ(Refusal({"--dilution", "0", "--enhancement", "anything"}), "");
-    EXPECT_EQ(Refusal({"--size", " +20", "--h0", "3.", "--hmin", "-3e0", "--steps", "$12C"}), "");
+    EXPECT_EQ(Refusal({"--size", " +20", "--h0", "3.", "--hmin", "-3e0", "--steps", " 12"}), "");
     EXPECT_EQ(Refusal({"--size", "300", "--hmin=-2.5", "--seed", "4294967295"}), "");
-    // A negative step count sweeps nothing but is no error.
-    EXPECT_EQ(Refusal({"--steps", "-4"}), "");
 }
 
 TEST(RunnerOptions, DefaultsAreTheWindowsInitialTexts) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -38,15 +39,37 @@ bool StillNamed(int fd, const std::filesystem::path& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Why the opened lock file is not one this program may write into, if it is not.
+const char* NotOwnFile(int fd) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        return "cannot be examined";
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return S_ISDIR(opened.st_mode) ? "is a folder" : "is not a regular file";
+    }
+    return opened.st_nlink > 1 ? "has other names (hard links)" : nullptr;
+}
+
 }  // namespace
 
 std::optional<TFolderLock> TFolderLock::Take(const std::filesystem::path& folder,
                                              std::string& holder) {
     const std::filesystem::path path = folder / FileName;
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link, and never into anything but a file of its own: the holder's
+        // name is written into it.
+        const int fd = ::open(
+            path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+        if (fd < 0 && (errno == ELOOP || errno == EISDIR)) {
+            throw TLockFileRefused(errno == ELOOP ? "is a symbolic link" : "is a folder");
+        }
         if (fd < 0) {
-            throw std::runtime_error(std::strerror(errno));
+            throw std::system_error(errno, std::generic_category());
+        }
+        if (const char* why = NotOwnFile(fd)) {
+            ::close(fd);
+            throw TLockFileRefused(why);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -55,7 +78,7 @@ std::optional<TFolderLock> TFolderLock::Take(const std::filesystem::path& folder
             if (error == EWOULDBLOCK) {
                 return std::nullopt;
             }
-            throw std::runtime_error(std::strerror(error));
+            throw std::system_error(error, std::generic_category());
         }
         if (!StillNamed(fd, path)) {
             ::close(fd);
@@ -66,7 +89,7 @@ std::optional<TFolderLock> TFolderLock::Take(const std::filesystem::path& folder
             const int error = errno;
             ::close(fd);
             ::unlink(path.c_str());
-            throw std::runtime_error(std::strerror(error));
+            throw std::system_error(error, std::generic_category());
         }
         return TFolderLock(path, fd);
     }

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "journalformat.h"
+
 // The journal of a run with an output folder: every finished work unit's result is
 // appended and synced to disk as the unit completes, so a run stopped at any moment
 // (a batch system's time limit, Ctrl+C, a crash) can continue where it stopped.
@@ -21,12 +23,13 @@ public:
     // version), holds nothing and counts as none.
     static bool ExistsIn(const std::filesystem::path& folder);
 
+    // Whether the folder holds a file of this name that starts as this program's journals
+    // do (read no further): the mark of a study folder.
+    static bool MarksStudy(const std::filesystem::path& folder);
+
     // The description and finished units of the folder's journal. Throws
     // std::runtime_error when the file is not a journal.
-    struct TContents {
-        std::string Description;
-        std::map<long long, std::string> Units;  // unit index to result bytes
-    };
+    using TContents = TJournalContents;
     static TContents Read(const std::filesystem::path& folder);
 
     // Starts a new journal, replacing any, or continues an existing one after its last

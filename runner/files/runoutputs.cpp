@@ -38,10 +38,10 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
     if (study.KeepMapsOfEvery) {
         for (std::size_t r = 0; r < results.size(); ++r) {
             const auto realization = static_cast<long long>(r);
-            WriteRealizationMaps(folder / "maps" / RealizationMapFolder(realization), results[r],
-                                 r == 0 ? first
-                                        : LatticeNumbers(study.Parameters, study.SeedOf(realization),
-                                                         edges));
+            WriteRealizationMaps(
+                folder / "maps" / RealizationMapFolder(realization), results[r],
+                r == 0 ? first
+                       : LatticeNumbers(study.Parameters, study.SeedOf(realization), edges));
         }
     }
     WriteDynamicsFiles(folder, study, results);
@@ -73,6 +73,35 @@ std::string ParameterValue(const TRunParameters& parameters, int k) {
     return ShortestExtendedText(parameters.Values[k]);
 }
 
+void ThrowIfStopped(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) {
+        throw TStopRequested{};
+    }
+}
+
+// A scan point's entry of the JSON summary: its folder and status first, then a done
+// point's summary, or a failed point's message and parameter texts.
+std::string PointJson(const TScanJob& job, std::size_t point, const TPointFailures& failures,
+                      const std::string& summary) {
+    using Json = nlohmann::ordered_json;
+    const bool failed = PointFailed(failures, point);
+    Json entry{{"point", PointFolderName(job, point)}, {"status", failed ? "failed" : "done"}};
+    if (failed) {
+        entry["message"] = failures[point];
+        Json parameters = Json::object();
+        for (int k = 0; k < ParameterCount; ++k) {
+            parameters[ParameterOptions[k].Key] = Json{{"text", job.Points[point].Texts[k]}};
+        }
+        entry["parameters"] = parameters;
+    } else {
+        const Json whole = Json::parse(summary);
+        for (const auto& [key, value] : whole.items()) {
+            entry[key] = value;
+        }
+    }
+    return entry.dump(2);
+}
+
 }  // namespace
 
 bool PointFailed(const TPointFailures& failures, std::size_t point) {
@@ -80,11 +109,13 @@ bool PointFailed(const TPointFailures& failures, std::size_t point) {
 }
 
 void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
-                   const std::vector<TRealizationResult>& results, const TPointFailures& failures) {
+                   const std::vector<TRealizationResult>& results, const TPointFailures& failures,
+                   const std::atomic<bool>* stop) {
     const auto place = [&](std::size_t point) {
         return job.IsScan ? folder / PointFolderName(job, point) : folder;
     };
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        ThrowIfStopped(stop);
         if (!PointFailed(failures, point)) {
             WritePointFiles(place(point), job.PointStudy(point), PointResults(job, results, point));
         }
@@ -92,6 +123,7 @@ void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
     // The window pictures last: each is drawn by the window program, when there is one.
     TWindowPictures pictures;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
+        ThrowIfStopped(stop);
         if (!PointFailed(failures, point)) {
             pictures.Write(place(point), job.PointStudy(point),
                            job.IsScan ? PointFolderName(job, point) : std::string());
@@ -126,22 +158,35 @@ std::string ScanSummaryJson(const TScanJob& job, const TPointFailures& failures)
 }
 
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
-                       bool json, const TPointFailures& failures) {
+                       bool json, const TPointFailures& failures, const std::atomic<bool>* stop) {
     std::string text;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
-        if (PointFailed(failures, point)) {
+        ThrowIfStopped(stop);
+        const bool failed = PointFailed(failures, point);
+        if (failed && !job.IsScan) {
             continue;
         }
         const TStudy study = job.PointStudy(point);
-        const std::vector<TRealizationResult> own = PointResults(job, results, point);
-        const TStudySummary summary = Summarize(study, own);
+        const std::vector<TRealizationResult> own =
+            failed ? std::vector<TRealizationResult>{} : PointResults(job, results, point);
+        const TStudySummary summary = failed ? TStudySummary{} : Summarize(study, own);
         if (json) {
-            std::string one = SummaryJson(study, own, summary);
-            one.pop_back();  // the final newline
+            std::string one = failed ? std::string() : SummaryJson(study, own, summary);
+            if (job.IsScan) {
+                one = PointJson(job, point, failures, one);
+            } else {
+                one.pop_back();  // the final newline
+            }
             text += (text.empty() ? "" : ",\n") + one;
-        } else {
-            text += (text.empty() ? "" : "\n") + SummaryTable(study, summary) +
-                    DynamicsTableLines(study, own);
+            continue;
+        }
+        text += text.empty() ? "" : "\n";
+        if (job.IsScan) {
+            text += PointFolderName(job, point) +
+                    (failed ? ": failed: " + failures[point] + "\n" : std::string(": done\n"));
+        }
+        if (!failed) {
+            text += SummaryTable(study, summary) + DynamicsTableLines(study, own);
         }
     }
     if (json) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,14 +17,18 @@ using TPointFailures = std::vector<std::string>;
 
 // Without a scan the run's files go into the folder itself; a scan writes one subfolder
 // per point with that point's files, and scan.csv. A failed point has no files of its
-// own. Throws std::runtime_error.
+// own. Throws std::runtime_error, or TStopRequested between points once `stop` is set.
 void WriteRunFiles(const std::filesystem::path& folder, const TScanJob& job,
                    const std::vector<TRealizationResult>& results,
-                   const TPointFailures& failures = {});
+                   const TPointFailures& failures = {}, const std::atomic<bool>* stop = nullptr);
 
-// The summary for stdout: a table, or JSON (for a scan, one per point that did not fail).
+// The summary for stdout: a table, or JSON. A scan lists every point with its status
+// ("point-002: failed: ..." above its table; in JSON an array whose entries start with
+// "point" and "status", a failed one's with its "message" and parameter texts). Throws
+// TStopRequested between points once `stop` is set.
 std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult>& results,
-                       bool json, const TPointFailures& failures = {});
+                       bool json, const TPointFailures& failures = {},
+                       const std::atomic<bool>* stop = nullptr);
 
 // scan.csv: per point, its folder, the seven parameter values, the dynamics, start, edges,
 // loops, seed, realizations and independent points of the study, the mean, standard error

@@ -2,6 +2,8 @@
 #include "stagedfiles.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "outputfiles.h"
@@ -33,7 +35,50 @@ void CheckKinds(const fs::path& staging, const fs::path& folder) {
     }
 }
 
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    return first && second &&
+           std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// The staged entries to move: every file that is missing or differs in place, and every
+// folder missing as a whole (relative to the staging folder).
+std::vector<fs::path> Differences(const fs::path& staging, const fs::path& folder) {
+    std::vector<fs::path> moves;
+    for (auto entry = fs::recursive_directory_iterator(staging);
+         entry != fs::recursive_directory_iterator(); ++entry) {
+        const fs::path relative = entry->path().lexically_relative(staging);
+        const fs::file_status placed = fs::symlink_status(folder / relative);
+        const bool staged = entry->is_directory();
+        if (fs::exists(placed) && fs::is_directory(placed) != staged) {
+            throw std::runtime_error((folder / relative).string() + ": cannot replace " +
+                                     (staged ? "a file with a folder" : "a folder with a file"));
+        }
+        if (staged && !fs::exists(placed)) {
+            entry.disable_recursion_pending();
+        }
+        if (!fs::exists(placed) || (!staged && !SameBytes(entry->path(), folder / relative))) {
+            moves.push_back(relative);
+        }
+    }
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
 }  // namespace
+
+std::vector<std::string> RestoreFromStaging(const fs::path& folder) {
+    const fs::path staging = folder / StagingFolderName;
+    std::vector<std::string> restored;
+    for (const fs::path& relative : Differences(staging, folder)) {
+        fs::rename(staging / relative, folder / relative);
+        restored.push_back(relative.generic_string() +
+                           (fs::is_directory(folder / relative) ? "/" : ""));
+    }
+    fs::remove_all(staging);
+    return restored;
+}
 
 void RecoverStagedFiles(const fs::path& folder) {
     if (fs::is_directory(folder / CommitFolderName)) {

@@ -32,3 +32,10 @@ void CommitStaging(const std::filesystem::path& folder);
 
 // Removes the staging folder after a failure; never throws.
 void AbandonStaging(const std::filesystem::path& folder) noexcept;
+
+// Compares every staged file with the one in place and moves each that is missing or
+// differs into place by one rename (a missing folder as a whole), then removes the staging
+// folder. Returns the restored names relative to the folder, sorted; a folder's ends in
+// '/'. Throws std::runtime_error before anything moves when a file would replace a folder
+// or the other way round.
+std::vector<std::string> RestoreFromStaging(const std::filesystem::path& folder);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "resultcodec.h"
+#include "sealedresult.h"
 #include "unitrunner.h"
 
 namespace {
@@ -66,6 +67,8 @@ public:
     std::vector<int> AwaitOthers(TUnitQueue& queue) {
         const auto deadline = [this] { return StoppedAt + LeaveTimeout; };
         while (static_cast<int>(Left.size()) < Context.Link->Size() - 1) {
+            // A signal may come while rank 0 waits, its own units done.
+            Stop = Stop || Context.StopRequested->load();
             if (Stop && !Told) {
                 TellToStop();
             }
@@ -98,7 +101,8 @@ private:
                 Stop = Stop || message.Unit != 0;  // a rank stopped by a signal of its own
                 break;
             default:
-                Keep(message.Unit, DecodeResult(message.Bytes));
+                Keep(message.Unit, DecodeResult(OpenSealedResult(Context.Job, message.Unit,
+                                                                 message.Bytes, message.Source)));
         }
     }
 
@@ -185,7 +189,7 @@ TJobOutcome RunOnOtherRank(const TJobContext& context) {
     const auto want = static_cast<std::size_t>(context.Job.Threads);
     TUnitWork work = UnitWork(context, stop);
     work.Finished = [&](long long unit, TRealizationResult&& result) {
-        context.Link->SendResult(unit, EncodeResult(result));
+        context.Link->SendResult(unit, SealResult(context.Job, unit, EncodeResult(result)));
     };
     work.Poll = [&] {
         stop = stop || context.StopRequested->load();

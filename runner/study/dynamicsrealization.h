@@ -24,5 +24,7 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
 
 // Refuses, before any realization runs, a lattice the dynamics cannot take: a torus needs
 // at least 3 x 3 sites (so that a site's four neighbours are four other sites), and its
-// (N + 1) x (N + 1) preparation must fit the runner's largest lattice. Throws TInputError.
+// (N + 1) x (N + 1) preparation must fit the runner's largest lattice; relaxation needs
+// exchange constants >= 0 (a negative one can keep a pair of spins reversing for ever).
+// Throws TInputError.
 void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& options);

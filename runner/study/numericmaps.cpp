@@ -68,3 +68,23 @@ std::optional<std::vector<TSnapshotRequest>> ParseSnapshotRequests(const std::st
         start = comma + 1;
     }
 }
+
+void CheckSnapshotsFit(const std::vector<TSnapshotRequest>& requests, const TRunParameters& point,
+                       TDynamics dynamics) {
+    if (!requests.empty() && dynamics != TDynamics::Window) {
+        throw TInputError{std::string("--snapshots: the ") + DynamicsName(dynamics) +
+                          " dynamics keep no spin snapshots: drop --snapshots, or use "
+                          "--dynamics window."};
+    }
+    const long double h0 = point.Values[ParameterIndex(TParameter::InitialField)];
+    const long double hmin = point.Values[ParameterIndex(TParameter::MinimumField)];
+    for (const TSnapshotRequest& request : requests) {
+        if (request.Field > h0 || request.Field < hmin) {
+            throw TInputError{"--snapshots: the field of '" + request.Name() +
+                              "' lies outside the loop, which sweeps from " +
+                              point.Text(TParameter::InitialField) + " to " +
+                              point.Text(TParameter::MinimumField) +
+                              ": give fields from --hmin to --h0."};
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "commandport.h"
+#include "dynamicsoptions.h"
+#include "runparameters.h"
 #include "sitemap.h"
 
 // The numbers behind a realization's maps, for the maps/*.npy files: row-major over
@@ -53,3 +55,9 @@ std::vector<std::int8_t> SpinEntries(const TSiteMap& spins, int n);
 // "down" or "up", FIELD a number as the window reads one (with "."). Nothing on a text
 // it refuses. Each name may appear once.
 std::optional<std::vector<TSnapshotRequest>> ParseSnapshotRequests(const std::string& text);
+
+// Refuses snapshots a study cannot take: under other dynamics than the window's (which
+// keep none), or at a field outside the loop's range from Hmin to H0 (the nearest step
+// would be an end of the loop, under another field's name). Throws TInputError.
+void CheckSnapshotsFit(const std::vector<TSnapshotRequest>& requests, const TRunParameters& point,
+                       TDynamics dynamics);

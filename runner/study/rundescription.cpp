@@ -71,8 +71,11 @@ std::optional<std::string> DescriptionMismatch(const std::string& journal, const
             return "the journal names no " + key;
         }
         if (old->second != value) {
-            return "the journal was written with " + key + " '" + old->second + "', not '" + value +
-                   "'";
+            // An option left out has an empty text: say so rather than quote nothing.
+            const std::string before =
+                old->second.empty() ? "without " + key : "with " + key + " '" + old->second + "'";
+            const std::string now = value.empty() ? "without it" : "'" + value + "'";
+            return "the journal was written " + before + ", not " + now;
         }
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 #include "runparameters.h"
 
 #include <cmath>
+#include <limits>
 
 #include "checkedarith.h"
 #include "generalformat.h"
@@ -61,6 +62,43 @@ long double RealValue(const TRunParameters& p, int k) {
                  [&] { return ReadRealText(ToUtf32(p.Texts[k]), U'.'); });
 }
 
+// A whole number written the way the window's boxes also read hexadecimal ("$10",
+// "x10", "0x10"): the runner takes decimal digits only, as every other option does.
+void CheckDecimalDigits(const TRunParameters& p, int k) {
+    if (p.Texts[k].find_first_of("$xX") != std::string::npos) {
+        throw TInputError{std::string(ParameterOptions[k].Option) + ": '" + p.Texts[k] +
+                          "' is a hexadecimal number: give it in decimal digits (" +
+                          std::to_string(static_cast<long long>(p.Values[k])) + ")."};
+    }
+}
+
+// A real value the commands would store into a double must fit one.
+void CheckDoubleRange(const TRunParameters& p, int k) {
+    if (p.Converted[k] && std::fabs(p.Values[k]) > std::numeric_limits<double>::max()) {
+        throw TInputError{std::string(ParameterOptions[k].Option) + ": '" + p.Texts[k] +
+                          "' is beyond the range of a double (magnitudes up to about 1.8e308): "
+                          "give a smaller value."};
+    }
+}
+
+// What the runner refuses although the window would take it: a study without a
+// meaningful loop (no step, or a field range that is empty or runs upward).
+void CheckMeaningfulLoop(const TRunParameters& p) {
+    if (p.Steps < 1) {
+        throw TInputError{"--steps: '" + p.Text(TParameter::FieldSteps) +
+                          "' is not a valid number of field steps: use 1 or more."};
+    }
+    const long double h0 = p.Values[ParameterIndex(TParameter::InitialField)];
+    const long double hmin = p.Values[ParameterIndex(TParameter::MinimumField)];
+    if (!(h0 > hmin)) {
+        throw TInputError{
+            "--h0/--hmin: the loop sweeps from H0 down to Hmin and back, so --h0 "
+            "must be above --hmin (here '" +
+            p.Text(TParameter::InitialField) + "' and '" + p.Text(TParameter::MinimumField) +
+            "'): give a wider field range."};
+    }
+}
+
 }  // namespace
 
 const std::string& TRunParameters::Text(TParameter parameter) const {
@@ -88,8 +126,10 @@ void ConvertAndCheck(TRunParameters& p) {
             const std::int32_t value = Named(option.Option, [&] { return ReadIntegerText(text); });
             p.Values[k] = value;
             (option.Parameter == TParameter::LatticeSize ? p.Size : p.Steps) = value;
+            CheckDecimalDigits(p, k);
         } else {
             p.Values[k] = RealValue(p, k);
+            CheckDoubleRange(p, k);
         }
     }
     Named("--size", [&] {
@@ -109,13 +149,16 @@ void ConvertAndCheck(TRunParameters& p) {
     const int enhancement = ParameterIndex(TParameter::EnhancementConstant);
     if (dilution > 0.0) {
         p.Values[enhancement] = RealValue(p, enhancement);
+        CheckDoubleRange(p, enhancement);
     } else if (const std::optional<long double> value =
                    p.Exact[enhancement] ? p.Exact[enhancement]
-                                        : TextToReal(ToUtf32(p.Texts[enhancement]), U'.')) {
+                                        : TextToReal(ToUtf32(p.Texts[enhancement]), U'.');
+               value && std::fabs(*value) <= std::numeric_limits<double>::max()) {
         p.Values[enhancement] = *value;
     } else {
         p.Converted[enhancement] = false;
     }
+    CheckMeaningfulLoop(p);
 
     // What "Run" computes before its first sweep, with the same arithmetic, so that a
     // study that could only fail in every realization is refused up front.
