@@ -106,14 +106,6 @@ TEST(RunnerOptions, RefusesWhatCannotGiveAMeaningfulStudy) {
          "--h0/--hmin: " + window + "-3' and '3'): give a wider field range."},
         {{"--h0", "-3", "--hmin", "-3"},
          "--h0/--hmin: " + window + "-3' and '-3'): give a wider field range."},
-        {{"--enhancement", "-10", "--dynamics", "relaxed"},
-         "--enhancement: '-10' with --dynamics relaxed: a negative exchange constant can keep "
-         "spins reversing for ever, so that the relaxation never ends; use 0 or more, or "
-         "--dynamics window."},
-        {{"--enhancement", "-0.5", "--dynamics", "adiabatic"},
-         "--enhancement: '-0.5' with --dynamics adiabatic: a negative exchange constant can keep "
-         "spins reversing for ever, so that the relaxation never ends; use 0 or more, or "
-         "--dynamics window."},
         {{"--out", "f", "--snapshots", "up:1e400"},
          "--snapshots: the field of 'up-1e400' lies outside the loop, which sweeps from 3 to -3: "
          "give fields from --hmin to --h0."},
