@@ -14,6 +14,7 @@
 #include "memorycheck.h"
 #include "outputfiles.h"
 #include "progressline.h"
+#include "protocolinputs.h"
 #include "runoutputs.h"
 #include "scanvalues.h"
 #include "studyfolder.h"
@@ -74,6 +75,7 @@ private:
                 ConvertAndCheck(point);
                 CheckDynamicsFit(point, Options.Dynamics);
             }
+            Job.Protocols = PrepareProtocols(Options.Protocols, Options.FieldsFile, Job.Points);
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
         }

@@ -18,6 +18,8 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
 // The figures, research figures and mean-loop figures of a summary, as summary.json
 // holds them ("figures", "research_figures", "mean_loop").
 void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary);
+// The mean, standard error and count of a figure, as summary.json holds them.
+nlohmann::ordered_json StatisticsJson(const TMeanAndError& statistics);
 std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);

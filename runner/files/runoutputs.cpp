@@ -11,6 +11,7 @@
 #include "imagefiles.h"
 #include "mapfiles.h"
 #include "outputfiles.h"
+#include "protocolfiles.h"
 #include "scanvalues.h"
 #include "studysummary.h"
 
@@ -45,6 +46,7 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
         }
     }
     WriteDynamicsFiles(folder, study, results);
+    WriteProtocolFiles(folder, study, results);
 }
 
 // The window's picture needs Qt's application object, made here once and only when a
@@ -159,7 +161,7 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
             text += (text.empty() ? "" : ",\n") + one;
         } else {
             text += (text.empty() ? "" : "\n") + SummaryTable(study, summary) +
-                    DynamicsTableLines(study, own);
+                    DynamicsTableLines(study, own) + ProtocolTableLines(study, own);
         }
     }
     if (json) {

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "dynamicsrun.h"
 #include "latticestate.h"
+#include "protocolrealization.h"
 #include "uniformgenerator.h"
 
 namespace {
@@ -70,7 +71,8 @@ void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& 
 
 TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
                                           bool keepMaps, const std::atomic<bool>* stopRequested,
-                                          const TDynamicsOptions& options) {
+                                          const TDynamicsOptions& options,
+                                          const TProtocolOptions& protocols) {
     const bool periodic = options.Edges == TEdges::Periodic;
     const TRunParameters preparation =
         periodic ? WithSize(parameters, parameters.Size + 1) : parameters;
@@ -96,5 +98,8 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
     }
     first.Avalanches = run.Avalanches().Each;
     first.AvalancheTally = run.Avalanches().Tally;
+    if (protocols.Any()) {
+        first.Protocols = RunProtocolCurves(state, parameters, options, protocols, stopRequested);
+    }
     return first;
 }
