@@ -57,7 +57,7 @@ void AddProtocolFlags(CLI::App& app, TProtocolFlags& flags) {
     app.add_option("--forc-smoothing", flags.Smoothing,
                    "smoothing factor SF of the FORC distribution: a second-order fit over "
                    "(2 SF + 1) x (2 SF + 1) grid points, 1 to 20. Default 3")
-        ->type_name("SF")
+        ->option_text("SF")
         ->capture_default_str()
         ->group(group);
     app.add_option("--minor", flags.Minor,
