@@ -54,9 +54,10 @@ Json ForcJson(const TStudy& study, const std::vector<TRealizationResult>& result
     json["hr_first"] = grid.ReversalFields.front();
     json["hr_last"] = grid.ReversalFields.back();
     json["fields"] = grid.Columns();
+    const std::array<TMeanAndError, 6> figures = RealizationForcFigures(results, smoothing);
     Json each = Json::object();
     for (std::size_t f = 0; f < ForcFigureKeys.size(); ++f) {
-        each[ForcFigureKeys[f]] = StatisticsJson(summary.RealizationFigures[f]);
+        each[ForcFigureKeys[f]] = StatisticsJson(figures[f]);
     }
     json["realization_figures"] = each;
     return json;

@@ -46,6 +46,11 @@ TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& resu
     summary.Mean = MeanReversalCurves(results);
     summary.Rho = ForcDistribution(summary.Mean.Grid, smoothing);
     summary.Figures = ComputeForcFigures(summary.Mean.Grid, summary.Rho);
+    return summary;
+}
+
+std::array<TMeanAndError, 6> RealizationForcFigures(const std::vector<TRealizationResult>& results,
+                                                    int smoothing) {
     std::array<std::vector<std::optional<double>>, 6> each;
     for (const TRealizationResult& result : results) {
         const TForcGrid& grid = result.Protocols.Forc;
@@ -55,10 +60,11 @@ TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& resu
             each[f].push_back(values[f]);
         }
     }
+    std::array<TMeanAndError, 6> figures;
     for (std::size_t f = 0; f < each.size(); ++f) {
-        summary.RealizationFigures[f] = MeanAndError(each[f]);
+        figures[f] = MeanAndError(each[f]);
     }
-    return summary;
+    return figures;
 }
 
 std::vector<TMinorLoopSummary> SummarizeMinorLoops(const std::vector<TRealizationResult>& results) {

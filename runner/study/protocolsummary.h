@@ -17,18 +17,20 @@ struct TMeanReversalCurves {
 };
 TMeanReversalCurves MeanReversalCurves(const std::vector<TRealizationResult>& results);
 
-// What summary.json and the table say of the reversal curves: the FORC distribution of the
-// mean curves with its figures, and the same figures of each realization's own
-// distribution over the realizations (their spread is the error of the mean's).
+// The FORC distribution of the mean curves and its figures.
 struct TForcSummary {
     TMeanReversalCurves Mean;
     std::vector<double> Rho;  // ForcDistribution of the mean curves
     TForcFigures Figures;
-    std::array<TMeanAndError, 6> RealizationFigures;  // in ForcFigureKeys order
 };
+TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& results, int smoothing);
+
+// The same figures of each realization's own distribution, over the realizations (in
+// ForcFigureKeys order): their spread is the error of the mean curves' figures.
 inline constexpr std::array<const char*, 6> ForcFigureKeys{"peak_hc",  "peak_hu",   "peak_rho",
                                                            "hu_width", "centre_hc", "centre_hu"};
-TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& results, int smoothing);
+std::array<TMeanAndError, 6> RealizationForcFigures(const std::vector<TRealizationResult>& results,
+                                                    int smoothing);
 
 // The figures of minor loop k (minorloopfigures.h) over the realizations, per loop.
 inline constexpr std::array<const char*, 4> MinorFigureKeys{"bias_field", "coercive_field", "area",
