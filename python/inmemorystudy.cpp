@@ -8,6 +8,7 @@
 #include "jobrun.h"
 #include "memorycheck.h"
 #include "outputfiles.h"
+#include "studyrun.h"
 #include "scanvalues.h"
 #include "uniformgenerator.h"
 
@@ -37,19 +38,7 @@ TRunnerOptions Parse(const std::vector<std::string>& arguments) {
 
 TInMemoryStudy::TInMemoryStudy(const std::vector<std::string>& arguments)
     : Parsed(Parse(arguments)) {
-    // The runner's preparation of its job: every point converted and checked.
-    ScanJob.Points = ScanPoints(Parsed.Parameters);
-    for (TRunParameters& point : ScanJob.Points) {
-        ConvertAndCheck(point);
-        CheckDynamicsFit(point, Parsed.Dynamics);
-    }
-    ScanJob.IsScan =
-        std::any_of(Parsed.Parameters.Texts.begin(), Parsed.Parameters.Texts.end(), IsScanText);
-    ScanJob.Seed = Parsed.Seed.value_or(MillisecondsOfDayUtc());
-    ScanJob.Realizations = Parsed.Realizations;
-    ScanJob.Dynamics = Parsed.Dynamics;
-    ScanJob.IndependentPoints = Parsed.IndependentPoints;
-    ScanJob.Snapshots = Parsed.Snapshots;
+    ScanJob = PrepareJob(Parsed);  // the runner's own preparation
 }
 
 TInMemoryStudy::TOutcome TInMemoryStudy::Run(int threads, const std::atomic<bool>& stop,

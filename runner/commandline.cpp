@@ -7,6 +7,7 @@
 #include <map>
 
 #include "dynamicsflags.h"
+#include "protocolflags.h"
 #include "scanvalues.h"
 
 namespace {
@@ -202,6 +203,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         ->group(RunningGroup);
     TDynamicsFlags dynamics;
     AddDynamicsFlags(app, dynamics);
+    TProtocolFlags protocols;
+    AddProtocolFlags(app, protocols);
     app.add_flag("--independent-points", options.IndependentPoints,
                  "give every point of a scan realizations of its own: point p's realization r "
                  "takes the seed S + (p x R + r) x 2654435769 (default: the same R seeds at "
@@ -256,13 +259,25 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
         }
         options.OutputFolder = out;
     }
-    const TDynamicsChoice choice = ChooseDynamics(dynamics, app.count("--steps") > 0);
+    const TDynamicsChoice choice =
+        ChooseDynamics(dynamics, app.count("--steps") > 0 && !UsesFieldGrid(app));
     if (choice.Error) {
         return UsageError(*choice.Error);
     }
     options.Dynamics = choice.Options;
     options.Notice = choice.Notice;
     options.Manifest = ManifestOf(app);
+    const TProtocolChoice protocolChoice = ChooseProtocols(app, protocols, choice.Options.Dynamics);
+    if (protocolChoice.Error) {
+        return UsageError(*protocolChoice.Error);
+    }
+    options.Protocols = protocolChoice.Options;
+    options.FieldsFile = protocolChoice.FieldsFile;
+    for (auto& [option, text] : options.Manifest) {
+        if (option == "--fields" && options.FieldsFile) {
+            text = FieldsManifestText(*options.FieldsFile);
+        }
+    }
     if (options.Resume && !options.OutputFolder) {
         return UsageError("--resume: give the --out folder of the run to continue.");
     }

@@ -10,6 +10,7 @@
 #include "dynamicsoptions.h"
 #include "rundescription.h"
 #include "numericmaps.h"
+#include "protocoloptions.h"
 #include "runparameters.h"
 
 struct TRunnerOptions {
@@ -31,6 +32,10 @@ struct TRunnerOptions {
     bool MapsOfEvery = false;  // --maps all
     std::vector<TSnapshotRequest> Snapshots;
     std::string SnapshotsText;  // as given, for the journal's description
+    // The field protocols beside the major loop; the field sequence file is read once the
+    // points are known.
+    TProtocolOptions Protocols;
+    std::optional<std::string> FieldsFile;
 };
 
 // The program ends without running: help or version (status 0, text for stdout) or a

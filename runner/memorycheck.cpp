@@ -11,10 +11,10 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
     std::uint64_t kept = 0;
     for (const TRunParameters& point : job.Points) {
         largest = point.Size > largest->Size ? &point : largest;
-        kept = keepsResults
-                   ? SaturatingAdd(kept, KeptBytes(KeptItems(point, job.Dynamics),
-                                                   job.Realizations, withFiles))
-                   : 0;
+        TKeptItems items = KeptItems(point, job.Dynamics);
+        items.LoopPoints = SaturatingAdd(items.LoopPoints, ProtocolPoints(point, job.Protocols));
+        kept =
+            keepsResults ? SaturatingAdd(kept, KeptBytes(items, job.Realizations, withFiles)) : 0;
     }
     const std::uint64_t available = AvailableMemoryBytes();
     const std::string limit = " MiB, more than the " + std::to_string(available >> 20) +
@@ -25,7 +25,8 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
         const TDynamicsOptions& dynamics = job.Dynamics;
         const std::string options =
             std::string(dynamics.Dynamics == TDynamics::Adiabatic ? "--size/" : "--steps/") +
-            (dynamics.Loops > 1 ? "--loops/" : "") + "--realizations";
+            (dynamics.Loops > 1 ? "--loops/" : "") +
+            (job.Protocols.Any() ? "--forc/--minor/--fields/" : "") + "--realizations";
         return {0, options + ": the loops of all realizations need about " +
                        std::to_string(kept >> 20) + limit};
     }

@@ -118,6 +118,19 @@ TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& d
             dynamics.KeepAvalanches ? avalanches : 0};
 }
 
+std::uint64_t ProtocolPoints(const TRunParameters& parameters, const TProtocolOptions& protocols) {
+    const std::uint64_t branch =
+        SaturatingAdd(static_cast<std::uint64_t>(std::max(0, parameters.Steps)) / 2, 2);
+    std::uint64_t points = protocols.Sequence.size();
+    if (protocols.Forc) {
+        points = SaturatingAdd(points, SaturatingMultiply(branch, protocols.Forc->Count));
+    }
+    if (protocols.Minor) {
+        points = SaturatingAdd(points, SaturatingMultiply(2 * branch, protocols.Minor->Count));
+    }
+    return points;
+}
+
 std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles) {
     std::uint64_t each = SaturatingAdd(
         KeptBytesPerRealization,

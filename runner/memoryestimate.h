@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dynamicsoptions.h"
+#include "protocoloptions.h"
 #include "runparameters.h"
 
 // Byte counts saturate at UINT64_MAX instead of wrapping, so an absurd request is refused
@@ -37,6 +38,12 @@ struct TKeptItems {
 // exchange constants >= 0 no spin reverses twice in a branch): the bound is reached when
 // the disorder is so strong that every spin reverses alone.
 TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& dynamics);
+
+// The points the field protocols keep a realization, each counted as a loop point: every
+// cell of the reversal curves' grid (COUNT curves of at most steps / 2 + 2 fields), the
+// minor loops' points (two branches of at most steps / 2 + 2 fields a loop) and a point a
+// field of the sequence.
+std::uint64_t ProtocolPoints(const TRunParameters& parameters, const TProtocolOptions& protocols);
 
 // What the runner keeps of every realization until it writes its files and summary:
 // the result with its loop points and avalanches, the copies the summary and the files

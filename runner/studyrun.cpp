@@ -10,6 +10,7 @@
 #include "jobrun.h"
 #include "memorycheck.h"
 #include "outputfiles.h"
+#include "protocolinputs.h"
 #include "runoutputs.h"
 #include "scanvalues.h"
 #include "startrecord.h"
@@ -60,24 +61,10 @@ private:
     // Every rank converts the same texts and meets the same refusal; rank 0 reports it.
     int Prepare() {
         try {
-            Job.Points = ScanPoints(Options.Parameters);
-            for (TRunParameters& point : Job.Points) {
-                ConvertAndCheck(point);
-                CheckDynamicsFit(point, Options.Dynamics);
-                CheckSnapshotsFit(Options.Snapshots, point, Options.Dynamics.Dynamics);
-            }
+            Job = PrepareJob(Options);
         } catch (const TInputError& error) {
             return Fail(2, error.Message);
         }
-        Job.IsScan = std::any_of(Options.Parameters.Texts.begin(), Options.Parameters.Texts.end(),
-                                 IsScanText);
-        Job.Seed = Options.Seed.value_or(MillisecondsOfDayUtc());
-        Job.Realizations = Options.Realizations;
-        Job.KeepMapsOfFirst = Options.OutputFolder.has_value();
-        Job.Dynamics = Options.Dynamics;
-        Job.KeepMapsOfEvery = Options.MapsOfEvery;
-        Job.IndependentPoints = Options.IndependentPoints;
-        Job.Snapshots = Options.Snapshots;
         return 0;
     }
 
@@ -337,6 +324,27 @@ private:
 };
 
 }  // namespace
+
+TScanJob PrepareJob(const TRunnerOptions& options) {
+    TScanJob job;
+    job.Points = ScanPoints(options.Parameters);
+    for (TRunParameters& point : job.Points) {
+        ConvertAndCheck(point);
+        CheckDynamicsFit(point, options.Dynamics);
+        CheckSnapshotsFit(options.Snapshots, point, options.Dynamics.Dynamics);
+    }
+    job.Protocols = PrepareProtocols(options.Protocols, options.FieldsFile, job.Points);
+    job.IsScan =
+        std::any_of(options.Parameters.Texts.begin(), options.Parameters.Texts.end(), IsScanText);
+    job.Seed = options.Seed.value_or(MillisecondsOfDayUtc());
+    job.Realizations = options.Realizations;
+    job.KeepMapsOfFirst = options.OutputFolder.has_value();
+    job.Dynamics = options.Dynamics;
+    job.KeepMapsOfEvery = options.MapsOfEvery;
+    job.IndependentPoints = options.IndependentPoints;
+    job.Snapshots = options.Snapshots;
+    return job;
+}
 
 int RunStudy(const TRunnerOptions& options, TRankLink* link, const std::atomic<bool>& stop,
              const TRunVoice& voice) {

@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "progressline.h"
 #include "ranklink.h"
+#include "scanjob.h"
 
 // Where a run's words go. The program writes them to its standard streams; a front end
 // that runs studies in its own process may keep or show them as it likes.
@@ -20,6 +21,11 @@ struct TRunVoice {
     // The progress line; without a writer there is none.
     TProgressOutput Progress;
 };
+
+// The job the options describe: every scan point converted and checked, the protocols
+// placed on each point's field grid, the seed given or taken from the clock. Throws
+// TInputError naming the option, before any work.
+TScanJob PrepareJob(const TRunnerOptions& options);
 
 // Runs the study the options describe, from the first check to the printed summary: the
 // units on this process's threads and, with `link`, on the ranks of an MPI job; with an

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "branchfields.h"
 #include "dynamicsfixture.h"
 #include "relaxation.h"
 #include "stablelattice.h"
@@ -156,4 +157,27 @@ TEST(StableLattice, StopsWhereSpinsNeverSettle) {
         }
     };
     EXPECT_EQ(ErrorOf(sweepDown), EndlessRelaxationMessage);
+}
+
+// With a negative constant a spin can reverse and reverse back within one relaxation that
+// still ends; the kept sum of the spins follows every reversal, not only the spins' final
+// states (on this lattice a sum formed from the reversed sites' final spins goes astray
+// from the descending branch's 20th step on).
+TEST(StableLattice, KeepsTheSpinSumWhereSpinsReverseBackAndForth) {
+    const TDisorder disorder{8, "0.2", "-0.3", "2.5", 2};
+    auto state = PreparedLattice(disorder);
+    TStableLattice stable(*state, disorder.N, TEdges::Periodic);
+    TLoopWindow window(disorder.N, "3", "-3", "60");
+    double applied = 0;
+    const TBranchFields fields =
+        ComputeBranchFields(ReadSweepInputs(window, state->Capacity(), applied));
+    for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
+        stable.StartBranch(branch, fields.Of(branch));
+        for (const double h : fields.Of(branch)) {
+            stable.MoveTo(h);
+            const std::vector<double> spins = Spins(stable.Lattice());
+            ASSERT_EQ(stable.SpinSum(), std::accumulate(spins.begin(), spins.end(), 0.0))
+                << "at " << h;
+        }
+    }
 }

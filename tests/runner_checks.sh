@@ -23,6 +23,20 @@ signal_after() {
     signalled=$?
 }
 
+# refused MESSAGE -- ARGUMENTS...: the runner ($runner) exits with status 2 and that one
+# line, and makes no folder.
+refused() {
+    local message="$1"
+    shift 2
+    rm -rf "$work/refused"
+    "$runner" "$@" --out "$work/refused" >/dev/null 2>"$work/stderr"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "$* exited $status, expected 2"
+    [ "$(cat "$work/stderr")" = "exchange-bias-run: $message" ] ||
+        fail "$*: stderr was '$(cat "$work/stderr")'"
+    [ ! -e "$work/refused" ] || fail "$*: a refused run made its folder"
+}
+
 # Ends the test: status 1 if any check failed.
 finish() {
     if [ "$failures" -gt 0 ]; then

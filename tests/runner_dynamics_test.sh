@@ -9,19 +9,6 @@ mpirun="${2:-}"
 # shellcheck source=runner_checks.sh
 source "$(dirname "$0")/runner_checks.sh"
 
-# refused MESSAGE -- ARGUMENTS...: status 2 with that one line, and no folder made.
-refused() {
-    local message="$1"
-    shift 2
-    rm -rf "$work/refused"
-    "$runner" "$@" --out "$work/refused" >/dev/null 2>"$work/stderr"
-    local status=$?
-    [ "$status" -eq 2 ] || fail "$* exited $status, expected 2"
-    [ "$(cat "$work/stderr")" = "exchange-bias-run: $message" ] ||
-        fail "$*: stderr was '$(cat "$work/stderr")'"
-    [ ! -e "$work/refused" ] || fail "$*: a refused run made its folder"
-}
-
 refused "--loops: the window's dynamics run one loop: its Run sets every spin back to +1 at the end; use --dynamics relaxed or adiabatic for successive loops." -- --loops 2
 refused "--start aligned: the window's dynamics start from every spin +1; use --dynamics relaxed or adiabatic." -- --start aligned
 refused "--edges periodic: the window's dynamics use its copied edges; use --dynamics relaxed or adiabatic." -- --edges periodic

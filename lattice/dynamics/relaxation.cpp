@@ -40,6 +40,7 @@ void TRelaxation::Queue(int site, int reversedSite) {
 
 const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& candidates) {
     Reversed.clear();
+    Change = 0;
     Next.clear();
     NewPass();
     for (int site : candidates) {
@@ -63,6 +64,7 @@ const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& can
             }
             double& spin = Lattice.Spin(site);
             spin = -spin;
+            Change += spin > 0.0 ? 2 : -2;
             Reversed.push_back(site);
             if (Reversed.size() > ReversalLimit) {
                 throw CommandError(EndlessRelaxationMessage);

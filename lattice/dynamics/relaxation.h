@@ -25,6 +25,9 @@ public:
     // any order, repeats allowed). Returns the reversed sites in the order they reversed.
     // Throws CommandError when the spins keep reversing far beyond any relaxation that ends.
     const std::vector<int>& Relax(double h, const std::vector<int>& candidates);
+    // How much the last relaxation changed the sum of the spins. With negative constants a
+    // spin may reverse more than once, so this is not twice the reversed spins' sum.
+    long long SpinChange() const { return Change; }
 
 private:
     void Queue(int site, int reversedSite);
@@ -37,4 +40,5 @@ private:
     std::vector<int> Next;
     std::vector<int> Reversed;
     std::size_t ReversalLimit;
+    long long Change = 0;
 };

@@ -40,6 +40,7 @@ long long TStableLattice::MoveTo(double h) {
     }
     const std::vector<int>& reversed = Relaxation.Relax(h, Unstable);
     ++Move;
+    Sum += Relaxation.SpinChange();
     // Each site whose spin or exchange field changed, once.
     const auto refresh = [&](int site) {
         if (Refreshed[site] != Move) {
@@ -52,7 +53,6 @@ long long TStableLattice::MoveTo(double h) {
         }
     };
     for (int site : reversed) {
-        Sum += 2 * static_cast<long long>(Field.Spin(site));
         refresh(site);
         Field.ForEachReader(site, refresh);
     }

@@ -12,6 +12,7 @@
 
 #include "dynamicsfiles.h"
 #include "fullprecision.h"
+#include "protocolfiles.h"
 #include "realization.h"
 
 namespace {
@@ -89,6 +90,10 @@ void AddTableRow(std::ostringstream& out, const char* label, const TMeanAndError
 
 }  // namespace
 
+nlohmann::ordered_json StatisticsJson(const TMeanAndError& statistics) {
+    return Statistics(statistics);
+}
+
 void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary) {
     Json figures = Json::object();
     for (int f = 0; f < FigureCount; ++f) {
@@ -115,6 +120,7 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
     AddDynamicsSummary(json, study, results);
     json["independent_points"] = study.IndependentPoints;
     AddSummaryFigures(json, summary);
+    AddProtocolSummary(json, study, results);
     Json each = Json::array();
     for (std::size_t r = 0; r < results.size(); ++r) {
         Json one{{"realization", r}, {"seed", study.SeedOf(static_cast<long long>(r))}};

@@ -25,6 +25,8 @@ std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResul
 void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summary);
 // "r,seed,": the realization's columns that start the rows of every file of points.
 std::string RealizationColumns(const TStudy& study, std::size_t r);
+// The mean, standard error and count of a figure, as summary.json holds them.
+nlohmann::ordered_json StatisticsJson(const TMeanAndError& statistics);
 std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);

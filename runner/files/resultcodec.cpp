@@ -5,40 +5,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bytecoding.h"
+#include "protocolcodec.h"
+
 namespace {
 
 constexpr TMapPanel Panels[] = {TMapPanel::Lee, TMapPanel::Energy, TMapPanel::HMin,
                                 TMapPanel::HMax};
-
-template <typename T>
-void Put(std::string& bytes, const T& value) {
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-class TReader {
-public:
-    explicit TReader(const std::string& bytes) : Bytes(bytes) {}
-
-    template <typename T>
-    T Get() {
-        T value;
-        std::memcpy(&value, Take(sizeof value), sizeof value);
-        return value;
-    }
-    const char* Take(std::size_t count) {
-        if (count > Bytes.size() - Position) {
-            throw std::runtime_error("a stored result is cut short");
-        }
-        const char* start = Bytes.data() + Position;
-        Position += count;
-        return start;
-    }
-    bool AtEnd() const { return Position == Bytes.size(); }
-
-private:
-    const std::string& Bytes;
-    std::size_t Position = 0;
-};
 
 void PutLoop(std::string& bytes, const std::vector<TLoopSample>& branch) {
     Put(bytes, static_cast<std::uint64_t>(branch.size()));
@@ -222,8 +195,14 @@ std::string EncodeResult(const TRealizationResult& result) {
         Put(bytes, static_cast<std::uint64_t>(snapshot.Spins.size()));
         bytes.append(reinterpret_cast<const char*>(snapshot.Spins.data()), snapshot.Spins.size());
     }
-    if (HasDynamicsPart(result)) {
+    // The field protocols' curves follow the dynamics part, which they need.
+    if (HasDynamicsPart(result) || !result.Protocols.Empty()) {
         PutDynamicsPart(bytes, result);
+    }
+    if (!result.Protocols.Empty()) {
+        const std::string curves = EncodeProtocolCurves(result.Protocols);
+        Put(bytes, static_cast<std::uint64_t>(curves.size()));
+        bytes += curves;
     }
     return bytes;
 }
@@ -263,6 +242,14 @@ TRealizationResult DecodeResult(const std::string& bytes) {
     }
     if (!reader.AtEnd()) {
         GetDynamicsPart(reader, result);
+    }
+    if (!reader.AtEnd()) {
+        const auto length = reader.Get<std::uint64_t>();
+        if (length > bytes.size()) {
+            throw std::runtime_error("a stored result is cut short");
+        }
+        const auto size = static_cast<std::size_t>(length);
+        result.Protocols = DecodeProtocolCurves(std::string(reader.Take(size), size));
     }
     if (!reader.AtEnd()) {
         throw std::runtime_error("a stored result has bytes beyond its end");

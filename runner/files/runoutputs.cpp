@@ -7,6 +7,7 @@
 #include "fullprecision.h"
 #include "mapfiles.h"
 #include "outputfiles.h"
+#include "protocolfiles.h"
 #include "scanvalues.h"
 #include "studysummary.h"
 #include "windowpicture.h"
@@ -45,6 +46,7 @@ void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
         }
     }
     WriteDynamicsFiles(folder, study, results);
+    WriteProtocolFiles(folder, study, results);
 }
 
 std::string Field(const std::optional<double>& value) {
@@ -186,7 +188,8 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
                     (failed ? ": failed: " + failures[point] + "\n" : std::string(": done\n"));
         }
         if (!failed) {
-            text += SummaryTable(study, summary) + DynamicsTableLines(study, own);
+            text += SummaryTable(study, summary) + DynamicsTableLines(study, own) +
+                    ProtocolTableLines(study, own);
         }
     }
     if (json) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "dynamicsrealization.h"
 
+#include <optional>
+
 #include "commands.h"
 #include "dynamicsrun.h"
 #include "latticestate.h"
+#include "protocolrealization.h"
 #include "uniformgenerator.h"
 
 namespace {
@@ -70,7 +73,8 @@ void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& 
 
 TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
                                           bool keepMaps, const std::atomic<bool>* stopRequested,
-                                          const TDynamicsOptions& options) {
+                                          const TDynamicsOptions& options,
+                                          const TProtocolOptions& protocols) {
     const bool periodic = options.Edges == TEdges::Periodic;
     const TRunParameters preparation =
         periodic ? WithSize(parameters, parameters.Size + 1) : parameters;
@@ -81,11 +85,13 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
     RunQrfCommand(state, prepare, generator);
     const TRealizationResult prepared = prepare.TakeResult();
 
-    TDynamicsRun run(state, options);
+    // The loops' lattice goes before the protocols make one of their own.
+    std::optional<TDynamicsRun> run;
+    run.emplace(state, options);
     TRealizationResult first;
     for (int loop = 0; loop < options.Loops; ++loop) {
         THeadlessPort port(parameters, keepMaps && loop == 0, stopRequested);
-        run.RunLoop(port, loop);
+        run->RunLoop(port, loop);
         TRealizationResult result = port.TakeResult();
         KeepPreparation(result, prepared, parameters, seed, keepMaps && loop == 0, options);
         if (loop == 0) {
@@ -94,7 +100,11 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
             first.LaterLoops.push_back(std::move(result));
         }
     }
-    first.Avalanches = run.Avalanches().Each;
-    first.AvalancheTally = run.Avalanches().Tally;
+    first.Avalanches = run->Avalanches().Each;
+    first.AvalancheTally = run->Avalanches().Tally;
+    run.reset();
+    if (protocols.Any()) {
+        first.Protocols = RunProtocolCurves(state, parameters, options, protocols, stopRequested);
+    }
     return first;
 }

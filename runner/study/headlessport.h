@@ -12,6 +12,7 @@
 #include "domains.h"
 #include "loopplotgeometry.h"
 #include "numericmaps.h"
+#include "protocolcurves.h"
 #include "researchfigures.h"
 #include "runparameters.h"
 #include "wholemaps.h"
@@ -51,6 +52,9 @@ struct TRealizationResult {
     std::vector<TAvalanche> Avalanches;
     TAvalancheTally AvalancheTally;
     std::vector<TSpinSnapshot> Snapshots;
+    // The field protocols' curves (reversal curves, minor loops, a field sequence), when
+    // the study asks for them.
+    TProtocolCurves Protocols;
 };
 
 // Thrown from a port call when the user asked the runner to stop (Ctrl+C).

@@ -8,6 +8,7 @@ TStudy TScanJob::PointStudy(std::size_t point) const {
     TStudy study{Points[point], Seed, Realizations, Threads, KeepMapsOfFirst};
     study.KeepMapsOfEvery = KeepMapsOfEvery;
     study.Dynamics = Dynamics;
+    study.Protocols = Protocols;
     study.IndependentPoints = IndependentPoints;
     study.FirstSeedIndex =
         IndependentPoints ? static_cast<std::uint64_t>(point) * static_cast<std::uint64_t>(Realizations)
@@ -21,7 +22,8 @@ TRealizationResult RunUnit(const TScanJob& job, long long unit,
     const std::uint32_t seed = job.UnitSeed(unit);
     const bool keepMaps = job.KeepsMaps(unit);
     if (job.Dynamics.Dynamics != TDynamics::Window) {
-        return RunDynamicsRealization(parameters, seed, keepMaps, stopRequested, job.Dynamics);
+        return RunDynamicsRealization(parameters, seed, keepMaps, stopRequested, job.Dynamics,
+                                      job.Protocols);
     }
     return RunRealization(parameters, seed, keepMaps, stopRequested, job.Snapshots);
 }

@@ -26,6 +26,7 @@ struct TScanJob {
     bool KeepMapsOfEvery = false;  // --maps all
     bool IndependentPoints = false;
     std::vector<TSnapshotRequest> Snapshots;  // kept with the maps
+    TProtocolOptions Protocols;               // the field protocols beside the major loop
 
     std::uint32_t UnitSeed(long long unit) const {
         return RealizationSeed(Seed, static_cast<std::uint64_t>(

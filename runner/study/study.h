@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dynamicsoptions.h"
+#include "protocoloptions.h"
 #include "realizationseed.h"
 #include "runparameters.h"
 
@@ -19,7 +20,8 @@ struct TStudy {
     // point of a scan with common random numbers, p x R for point p with --independent-points.
     std::uint64_t FirstSeedIndex = 0;
     bool IndependentPoints = false;
-    TDynamicsOptions Dynamics;  // the window's unless asked otherwise
+    TDynamicsOptions Dynamics;   // the window's unless asked otherwise
+    TProtocolOptions Protocols;  // beside the major loop, with the relaxed or adiabatic dynamics
 
     std::uint32_t SeedOf(long long realization) const {
         return RealizationSeed(Seed, FirstSeedIndex + static_cast<std::uint64_t>(realization));
