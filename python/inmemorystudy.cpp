@@ -56,6 +56,7 @@ TInMemoryStudy::TOutcome TInMemoryStudy::Run(int threads, const std::atomic<bool
     }
     std::vector<std::optional<TRealizationResult>> results(units.size());
     TOutcome outcome;
+    outcome.Job = job;
     const TJobContext context{job, nullptr, nullptr, &stop,
                               [&present](long long done) { present = done; }};
     outcome.Stopped = RunJob(context, units, results, outcome.Failures).Status != 0;
@@ -72,6 +73,30 @@ TInMemoryStudy::TOutcome TInMemoryStudy::Run(int threads, const std::atomic<bool
             outcome.Results[unit] = std::move(*results[unit]);
         }
     }
+    return outcome;
+}
+
+TInMemoryStudy::TFolderOutcome TInMemoryStudy::RunInFolder(
+    const std::string& folder, std::optional<std::uint32_t> seed, bool resume, bool force,
+    int threads, const std::atomic<bool>& stop, std::atomic<long long>& present) const {
+    TRunnerOptions options = Parsed;
+    options.OutputFolder = folder;
+    options.Seed = seed ? seed : Parsed.Seed;
+    options.Resume = resume;
+    options.Force = force;
+    options.Threads = threads;
+    options.Quiet = true;
+    TFolderOutcome outcome;
+    TRunVoice voice;
+    voice.Summary = [](const std::string&) { return true; };
+    voice.Message = [&](const std::string& line) { outcome.Messages.push_back(line); };
+    voice.Units = [&](long long done) { present = done; };
+    voice.Results = [&](const TScanJob& job, std::vector<TRealizationResult>&& results,
+                        std::vector<TUnitFailure>&& failures, TPointFailures&& failedPoints) {
+        outcome.Outcome = TOutcome{job, std::move(results), std::move(failures),
+                                   std::move(failedPoints), false};
+    };
+    outcome.Status = RunStudy(options, nullptr, stop, voice);
     return outcome;
 }
 

@@ -49,6 +49,51 @@ TStudyResults Run(const TStudyPointer& study, int threads, const py::object& pro
     return TStudyResults(study, std::move(*outcome));
 }
 
+// The study written into `folder` as exchange-bias-run --out writes it, with the runner's
+// lines for the user (a picture not drawn, files restored). A refusal raises
+// ValueError (an input) or OSError (the folder), an output that cannot be written OSError,
+// each with the runner's words; a failed realization gives the results with its point
+// marked, as the in-memory run does.
+py::tuple RunInFolder(const TStudyPointer& study, const std::string& folder,
+                      std::optional<std::uint32_t> seed, bool resume, bool force, int threads,
+                      const py::object& progress) {
+    std::atomic<long long> present{0};
+    std::optional<TInMemoryStudy::TFolderOutcome> outcome;
+    const long long total = study->Job().UnitCount();
+    RunInterruptibly(
+        [&](const std::atomic<bool>& stop) {
+            outcome = study->RunInFolder(folder, seed, resume, force, threads, stop, present);
+        },
+        [&] {
+            if (!progress.is_none()) {
+                progress(present.load(), total);
+            }
+        });
+    std::string message;
+    for (const std::string& line : outcome->Messages) {
+        message += (message.empty() ? "" : "\n") + line;
+    }
+    if (outcome->Outcome) {
+        if (!progress.is_none()) {
+            progress(total, total);
+        }
+        return py::make_tuple(TStudyResults(study, std::move(*outcome->Outcome)),
+                              outcome->Messages);
+    }
+    if (outcome->Status == 130) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        throw py::error_already_set();
+    }
+    const bool folderProblem = message.starts_with("--out") || message.starts_with("--resume") ||
+                               message.starts_with("--force") || outcome->Status == 1;
+    if (folderProblem) {
+        PyErr_SetString(PyExc_OSError, message.c_str());
+    } else {
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+    }
+    throw py::error_already_set();
+}
+
 // An n x n map of row-major entries as a NumPy array of its own.
 template <typename T>
 py::array_t<T> SquareArray(const std::vector<T>& values, int n) {
@@ -146,6 +191,8 @@ PYBIND11_MODULE(_core, m) {
                                [](const TInMemoryStudy& s) { return s.Options().Manifest; })
         .def("points_json", [](const TInMemoryStudy& s) { return ScanSummaryJson(s.Job()); })
         .def("run", &Run, py::arg("threads"), py::arg("progress"))
+        .def("run_in_folder", &RunInFolder, py::arg("folder"), py::arg("seed"), py::arg("resume"),
+             py::arg("force"), py::arg("threads"), py::arg("progress"))
         .def("maps", &Maps, py::arg("point"), py::arg("realization"))
         .def(
             "lattice",
@@ -164,6 +211,10 @@ PYBIND11_MODULE(_core, m) {
         .def("mean_loops", &TStudyResults::MeanLoops)
         .def("avalanches", &TStudyResults::Avalanches)
         .def("avalanche_sizes", &TStudyResults::AvalancheSizes)
+        .def("reversal_curves", &TStudyResults::ReversalCurves)
+        .def("minor_loops", &TStudyResults::MinorLoops)
+        .def("sequence", &TStudyResults::Sequence)
+        .def("forc_distribution", &TStudyResults::ForcDistribution, py::arg("point"))
         .def("summary_json", &TStudyResults::SummaryJson, py::arg("point"))
         .def("scan_summary_json", &TStudyResults::ScanSummaryJson)
         .def("table", &TStudyResults::Table);

@@ -6,47 +6,15 @@
 
 #include "avalanchesummary.h"
 #include "numpycolumn.h"
+#include "realizationcolumns.h"
 #include "outputfiles.h"
 
 namespace py = pybind11;
 
-namespace {
-
-double OrNaN(const std::optional<double>& value) {
-    return value.value_or(std::numeric_limits<double>::quiet_NaN());
-}
-
-// The columns that name a row's realization and loop, filled row by row.
-struct TRealizationColumns {
-    std::vector<std::int64_t> Point, Realization, Seed, Loop;
-    std::vector<std::int8_t> Branch;
-
-    void Add(const TScanJob& job, long long unit, int loop) {
-        Point.push_back(static_cast<std::int64_t>(job.PointOf(unit)));
-        Realization.push_back(job.RealizationOf(unit));
-        Seed.push_back(job.UnitSeed(unit));
-        Loop.push_back(loop);
-    }
-    py::dict Table() {
-        py::dict table;
-        table["point"] = Column(std::move(Point));
-        table["realization"] = Column(std::move(Realization));
-        table["seed"] = Column(std::move(Seed));
-        table["loop"] = Column(std::move(Loop));
-        return table;
-    }
-};
-
-std::int8_t BranchIndex(TSweepBranch branch) {
-    return branch == TSweepBranch::Descending ? 0 : 1;
-}
-
-}  // namespace
-
 TStudyResults::TStudyResults(std::shared_ptr<const TInMemoryStudy> study,
                              TInMemoryStudy::TOutcome outcome)
     : Study(std::move(study)), Outcome(std::move(outcome)) {
-    const TScanJob& job = Study->Job();
+    const TScanJob& job = Outcome.Job;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         Summaries.push_back(Failed(point) ? TStudySummary{}
                                           : Summarize(job.PointStudy(point), PointResults(point)));
@@ -54,24 +22,29 @@ TStudyResults::TStudyResults(std::shared_ptr<const TInMemoryStudy> study,
 }
 
 std::vector<TRealizationResult> TStudyResults::PointResults(std::size_t point) const {
-    const long long realizations = Study->Job().Realizations;
+    const long long realizations = Outcome.Job.Realizations;
     const auto first = Outcome.Results.begin() + static_cast<long long>(point) * realizations;
     return std::vector<TRealizationResult>(first, first + realizations);
 }
 
 template <typename Add>
-void TStudyResults::ForEachLoop(Add&& add) const {
-    const TScanJob& job = Study->Job();
+void TStudyResults::ForEachUnit(Add&& add) const {
+    const TScanJob& job = Outcome.Job;
     for (long long unit = 0; unit < job.UnitCount(); ++unit) {
-        if (Failed(job.PointOf(unit))) {
-            continue;
+        if (!Failed(job.PointOf(unit))) {
+            add(unit, Outcome.Results[static_cast<std::size_t>(unit)]);
         }
-        const TRealizationResult& result = Outcome.Results[static_cast<std::size_t>(unit)];
+    }
+}
+
+template <typename Add>
+void TStudyResults::ForEachLoop(Add&& add) const {
+    ForEachUnit([&](long long unit, const TRealizationResult& result) {
         add(unit, 0, result);
         for (std::size_t later = 0; later < result.LaterLoops.size(); ++later) {
             add(unit, static_cast<int>(later) + 1, result.LaterLoops[later]);
         }
-    }
+    });
 }
 
 py::dict TStudyResults::Loops() const {
@@ -82,7 +55,7 @@ py::dict TStudyResults::Loops() const {
         for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
             const auto& points = branch == TSweepBranch::Descending ? result.Down : result.Up;
             for (std::size_t k = 0; k < points.size(); ++k) {
-                rows.Add(Study->Job(), unit, loop);
+                rows.Add(Outcome.Job, unit, loop);
                 rows.Branch.push_back(BranchIndex(branch));
                 steps.push_back(static_cast<std::int64_t>(k));
                 fields.push_back(points[k].Field);
@@ -103,7 +76,7 @@ py::dict TStudyResults::Figures() const {
     TRealizationColumns rows;
     std::vector<std::vector<double>> window(FigureCount), research(ResearchFigureCount);
     ForEachLoop([&](long long unit, int loop, const TRealizationResult& result) {
-        rows.Add(Study->Job(), unit, loop);
+        rows.Add(Outcome.Job, unit, loop);
         for (int f = 0; f < FigureCount; ++f) {
             window[f].push_back(OrNaN(result.Figures[f]));
         }
@@ -149,7 +122,7 @@ py::dict TStudyResults::Avalanches() const {
     TRealizationColumns rows;
     std::vector<double> fields;
     std::vector<std::int64_t> sizes;
-    const TScanJob& job = Study->Job();
+    const TScanJob& job = Outcome.Job;
     for (long long unit = 0; unit < job.UnitCount(); ++unit) {
         if (Failed(job.PointOf(unit))) {
             continue;
@@ -175,7 +148,7 @@ py::dict TStudyResults::AvalancheSizes() const {
     std::vector<std::int64_t> points, low, high, counts;
     std::vector<std::int8_t> branches;
     std::vector<double> densities;
-    const TScanJob& job = Study->Job();
+    const TScanJob& job = Outcome.Job;
     for (std::size_t point = 0; point < job.Points.size(); ++point) {
         if (Failed(point) || job.Dynamics.Dynamics != TDynamics::Adiabatic) {
             continue;
@@ -200,14 +173,14 @@ py::dict TStudyResults::AvalancheSizes() const {
 }
 
 std::string TStudyResults::SummaryJson(std::size_t point) const {
-    const TScanJob& job = Study->Job();
+    const TScanJob& job = Outcome.Job;
     return ::SummaryJson(job.PointStudy(point), PointResults(point), Summaries.at(point));
 }
 
 std::string TStudyResults::ScanSummaryJson() const {
-    return ::ScanSummaryJson(Study->Job(), Outcome.FailedPoints);
+    return ::ScanSummaryJson(Outcome.Job, Outcome.FailedPoints);
 }
 
 std::string TStudyResults::Table() const {
-    return RunSummary(Study->Job(), Outcome.Results, false, Outcome.FailedPoints);
+    return RunSummary(Outcome.Job, Outcome.Results, false, Outcome.FailedPoints);
 }

@@ -32,6 +32,19 @@ public:
     // branch, size_min, size_max, count, density of every point's avalanche sizes.
     pybind11::dict AvalancheSizes() const;
 
+    // The field protocols' points, as forc.csv, minor.csv and sequence.csv hold them:
+    // point, realization, seed, hr, h, magnetization of every measured reversal-curve cell;
+    // point, realization, seed, loop, branch, step, field, magnetization of every minor-loop
+    // point; point, realization, seed, step, field, magnetization after every field of a
+    // sequence.
+    pybind11::dict ReversalCurves() const;
+    pybind11::dict MinorLoops() const;
+    pybind11::dict Sequence() const;
+    // A point's mean reversal curves and their FORC distribution on the (H_r, H) grid:
+    // hr, h (1-D), magnetization, standard_error and rho (2-D, NaN where undefined), and the
+    // smoothing factor; an empty dictionary without reversal curves.
+    pybind11::dict ForcDistribution(std::size_t point) const;
+
     // What the runner writes: a point's summary.json, a scan's own summary.json, and the
     // table it prints.
     std::string SummaryJson(std::size_t point) const;
@@ -40,6 +53,9 @@ public:
 
 private:
     std::vector<TRealizationResult> PointResults(std::size_t point) const;
+    // Calls add(unit, result) for every unit of the points that did not fail, in unit order.
+    template <typename Add>
+    void ForEachUnit(Add&& add) const;
     // Calls add(unit, loop, result) for every loop of every unit of the points that did not
     // fail, in unit order.
     template <typename Add>

@@ -165,7 +165,12 @@ private:
             Folder ? Folder->Journal() : nullptr,
             Link,
             &StopRequested,
-            [&progress](long long present) { progress.Update(present); },
+            [&](long long present) {
+                progress.Update(present);
+                if (Voice.Units) {
+                    Voice.Units(present);
+                }
+            },
         };
         TJobOutcome outcome;
         try {
@@ -251,7 +256,7 @@ private:
     // The points that did not fail are written and summarized; a failed point's finished
     // realizations stay in the journal.
     int Finish() {
-        const TPointFailures failed = FailedPoints();
+        TPointFailures failed = FailedPoints();
         std::vector<TRealizationResult> results(Results.size());
         std::vector<const TRealizationResult*> kept(Results.size(), nullptr);
         for (std::size_t unit = 0; unit < Results.size(); ++unit) {
@@ -291,7 +296,11 @@ private:
         if (Voice.Summary && !Voice.Summary(summary)) {
             return 1;
         }
-        return Failures.empty() ? 0 : 1;
+        const int status = Failures.empty() ? 0 : 1;
+        if (Voice.Results) {
+            Voice.Results(Job, std::move(results), std::move(Failures), std::move(failed));
+        }
+        return status;
     }
 
     // The files a done study had lost or changed, written again from its journal.

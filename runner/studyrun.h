@@ -8,7 +8,9 @@
 #include "commandline.h"
 #include "progressline.h"
 #include "ranklink.h"
+#include "runoutputs.h"
 #include "scanjob.h"
+#include "unitrunner.h"
 
 // Where a run's words go. The program writes them to its standard streams; a front end
 // that runs studies in its own process may keep or show them as it likes.
@@ -20,6 +22,15 @@ struct TRunVoice {
     std::function<void(const std::string& line)> Message;
     // The progress line; without a writer there is none.
     TProgressOutput Progress;
+    // The units finished or failed so far, whenever the progress line is brought up to date.
+    std::function<void(long long present)> Units;
+    // At the end of a run that reached its summary: its job (the seed as the journal or the
+    // clock gave it), every unit's result in unit order
+    // (empty where a unit failed), the failed units, and each failed point's message, for a
+    // front end that keeps them.
+    std::function<void(const TScanJob& job, std::vector<TRealizationResult>&& results,
+                       std::vector<TUnitFailure>&& failures, TPointFailures&& failedPoints)>
+        Results;
 };
 
 // The job the options describe: every scan point converted and checked, the protocols

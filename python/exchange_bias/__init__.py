@@ -10,6 +10,8 @@
     result.to_dataset()         # an xarray Dataset, as eb.load gives of a study folder
     lattice = study.lattice()   # realization 0, to explore with relax() and sweep_to()
     ds = eb.load("scan")        # a study folder written by exchange-bias-run --out
+    study.run(out="folder")     # the same folder, written from Python
+    forc = eb.Study(size=100, dynamics="relaxed", forc="-3:1:21").run().forc_distribution()
 
 Tables need pandas (python3-pandas), Datasets xarray (python3-xarray); a progress bar shows
 where tqdm (python3-tqdm) is installed.
@@ -17,7 +19,7 @@ where tqdm (python3-tqdm) is installed.
 
 from ._core import version as __version__
 from ._lattice import Lattice
-from ._load import load, load_loops
+from ._load import load, load_forc, load_loops
 from ._study import RealizationError, Study, StudyResult
 
-__all__ = ["Study", "StudyResult", "Lattice", "RealizationError", "load", "load_loops"]
+__all__ = ["Study", "StudyResult", "Lattice", "RealizationError", "load", "load_loops", "load_forc"]

@@ -101,3 +101,39 @@ def load_loops(folder):
     columns = pd.concat(frames, ignore_index=True) if frames else pd.DataFrame(
         columns=["point", "realization", "seed", "loop", "branch", "step", "field", "magnetization"])
     return _tables.loops_frame(columns)
+
+
+def load_forc(folder):
+    """A study folder's mean reversal curves and FORC distribution (written with --forc) as
+    an xarray Dataset on the (hr, h) grid: magnetization and standard_error of
+    forc-mean.csv, rho of forc-distribution.npy (NaN where undefined), with the coordinates
+    hc = (h - hr) / 2 and hu = (h + hr) / 2; the smoothing factor as an attribute. For a
+    scan, give one point's folder."""
+    np = need("numpy")
+    pd = need("pandas")
+    xr = need("xarray")
+    path = os.path.join(folder, "forc-distribution.npy")
+    if not os.path.exists(path):
+        raise FileNotFoundError(f"{path}: no FORC distribution (a study run with --forc?)")
+    rho = np.load(path)
+    hr = np.load(os.path.join(folder, "forc-hr.npy")).ravel()
+    h = np.load(os.path.join(folder, "forc-h.npy")).ravel()
+    if rho.shape != (hr.size, h.size):
+        raise ValueError(f"{path}: a grid of {rho.shape} where forc-hr.npy and forc-h.npy "
+                         f"give {(hr.size, h.size)}")
+    mean = pd.read_csv(os.path.join(folder, "forc-mean.csv"), float_precision="round_trip")
+    rows = {value: k for k, value in enumerate(hr)}
+    columns = {value: l for l, value in enumerate(h)}
+    grid = ("hr", "h")
+    variables = {}
+    for name in ("magnetization", "standard_error"):
+        values = np.full(rho.shape, np.nan)
+        for r, c, value in zip(mean["hr"], mean["h"], mean[name]):
+            values[rows[r], columns[c]] = value
+        variables[name] = (grid, values)
+    variables["rho"] = (grid, rho)
+    summary = read_json(os.path.join(folder, "summary.json"))
+    return xr.Dataset(variables,
+                      coords={"hr": hr, "h": h, "hc": (grid, (h[None, :] - hr[:, None]) / 2),
+                              "hu": (grid, (h[None, :] + hr[:, None]) / 2)},
+                      attrs={"smoothing": int(summary["forc"]["smoothing"])})
