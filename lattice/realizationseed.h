@@ -10,7 +10,7 @@
 // of 2^32. The nearest such k x stride lies 11703 away for R up to 328 757, 5738 for R
 // up to 732 539 and 227 for R up to 18 717 257 (and 25 up to 10^8): seeds that differ
 // by less than 227 share none for a million realizations
-// (tests/seeds_test.cpp checks it).
+// (tests/lattice/seeds_test.cpp checks it).
 inline constexpr std::uint32_t RealizationSeedStride = 2654435769u;
 
 // The generator seed of realization `index` of a sequence that starts with `first`:

@@ -48,7 +48,7 @@ std::uint64_t ProtocolPoints(const TRunParameters& parameters, const TProtocolOp
 // What the runner keeps of every realization until it writes its files and summary:
 // the result with its loop points and avalanches, the copies the summary and the files
 // make of them and, with files, their texts and the journal's archive. Measured
-// (tests/runner_memory_test.sh checks it against a run's peak).
+// (tests/runner/programs/runner_memory_test.sh checks it against a run's peak).
 std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles);
 
 // The memory this process may still take: the smaller of the machine's available memory

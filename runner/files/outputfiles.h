@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "atomicfile.h"
 #include "study.h"
 #include "studysummary.h"
 
@@ -31,15 +32,5 @@ std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& 
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);
 
-// Writes the file under a temporary name in the same folder and renames it when it is
-// complete, so the name never holds a partial file. Throws std::runtime_error.
-void WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
-
-// Removes what WriteFileAtomically leaves when the process is killed mid-write: its
-// temporary files in the folder and below. Throws std::filesystem::filesystem_error.
-void RemovePartialFiles(const std::filesystem::path& folder);
-
-// Whether a file name is one of WriteFileAtomically's temporary names.
-bool IsPartialFileName(const std::string& name);
 
 inline constexpr const char* ProgramName = "exchange-bias-run";

@@ -9,12 +9,12 @@
 # Skipped (77) without the system's python3-matplotlib and python3-numpy, which the
 # plotting commands need.
 #
-#   tests/docs_commands_test.sh path/to/exchange-bias-run path/to/exchange-bias-plot
+#   tests/docs/docs_commands_test.sh path/to/exchange-bias-run path/to/exchange-bias-plot
 set -uo pipefail
 runner="$1"
 plot="$2"
-cd "$(dirname "$0")/.."
-source tests/runner_checks.sh
+cd "$(dirname "$0")/../.."
+source tests/support/runner_checks.sh
 
 if ! /usr/bin/python3 -c "import matplotlib, numpy" 2>/dev/null; then
     echo "python3-matplotlib or python3-numpy not found: skipped"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "outputfiles.h"
+#include "atomicfile.h"
 
 namespace fs = std::filesystem;
 

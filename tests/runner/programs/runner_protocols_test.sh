@@ -6,8 +6,8 @@
 set -uo pipefail
 runner="$1"
 mpirun="${2:-}"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 printf '# fields of a sequence\n1.5\n-2  # the field turns here\n\n0.25\n-2\n' >"$work/fields.txt"
 printf '1\nnot a number\n' >"$work/bad.txt"

@@ -6,8 +6,8 @@
 set -uo pipefail
 runner="$1"
 mpirun="$2"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 # Ranks on however few cores; root (as in CI containers) must be allowed.
 mpi=("$mpirun" --oversubscribe)

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "enginechoice.h"
 #include "hysteresisengines.h"
+#include "randomcases.h"
 #include "recordingwindow.h"
 #include "tracingwindow.h"
 
@@ -24,18 +25,6 @@
 // square, so also what lies outside the lattice) and every scalar of the state.
 
 namespace {
-
-// Release builds run every case; sanitizer builds, many times slower, a share of them.
-int CaseCount() {
-    if (const char* text = std::getenv("EB_DIFFERENTIAL_CASES")) {
-        return std::atoi(text);
-    }
-#ifdef EB_SANITIZED_BUILD
-    return 1200;
-#else
-    return 2500;
-#endif
-}
 
 struct TCase {
     int Index = 0;
@@ -58,9 +47,9 @@ struct TCase {
     }
 };
 
-class TCaseMaker {
+class TCaseMaker : TRandomPicks<std::mt19937_64> {
 public:
-    explicit TCaseMaker(int index) : Random(0x5eed0000ULL + static_cast<unsigned>(index)) {
+    explicit TCaseMaker(int index) : TRandomPicks(0x5eed0000ULL + static_cast<unsigned>(index)) {
         Case.Index = index;
     }
 
@@ -87,13 +76,6 @@ public:
     TCase Case;
 
 private:
-    int Below(int bound) { return static_cast<int>(Random() % static_cast<unsigned>(bound)); }
-    bool Chance(int percent) { return Below(100) < percent; }
-    template <typename T, std::size_t Count>
-    T OneOf(const T (&values)[Count]) {
-        return values[Below(static_cast<int>(Count))];
-    }
-
     int PickSize() {
         const int r = Below(100);
         return r < 40   ? 1 + Below(4)
@@ -224,8 +206,6 @@ private:
                                    : -(1 + Below(300));
         Case.Steps = std::to_string(steps);
     }
-
-    std::mt19937_64 Random;
 };
 
 struct TOutcome {
@@ -327,7 +307,7 @@ std::string Difference(const TOutcome& a, const TOutcome& b) {
 }
 
 TEST(SweepEngines, EventDrivenMatchesVisitingBitForBit) {
-    const int cases = CaseCount();
+    const int cases = DifferentialCaseCount(2500, 1200);
     int eventDriven = 0;
     int stepsSwept = 0;
     int failures = 0;

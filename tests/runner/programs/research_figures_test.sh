@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The research figures of a small grid of studies (even and odd N, few and many steps,
 # weak and strong disorder, no, some and much dilution, K = 1 and 10) against an
-# independent reading of the runner's files (tests/research_figures_check.py): every
+# independent reading of the runner's files (tests/runner/programs/research_figures_check.py): every
 # realization's loop figures from loop.csv, its domains from maps/r-NNNN/*.npy, the mean
 # loop's from mean-loop.csv. Skipped (77) without python3-numpy.
 set -uo pipefail

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "journalformat.h"
-#include "outputfiles.h"
+#include "atomicfile.h"
 
 namespace {
 

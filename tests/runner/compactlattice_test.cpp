@@ -15,6 +15,7 @@
 #include "compactrealization.h"
 #include "hysteresisengines.h"
 #include "latticestate.h"
+#include "randomcases.h"
 #include "realization.h"
 #include "recordingwindow.h"
 
@@ -25,17 +26,6 @@
 // it must give the window realization's figures, loop points and whole-lattice maps.
 
 namespace {
-
-int CaseCount(int release, [[maybe_unused]] int sanitized) {
-    if (const char* text = std::getenv("EB_DIFFERENTIAL_CASES")) {
-        return std::atoi(text);
-    }
-#ifdef EB_SANITIZED_BUILD
-    return sanitized;
-#else
-    return release;
-#endif
-}
 
 // The texts of one case, in ParameterOptions order, and the seed.
 struct TCompactCase {
@@ -53,9 +43,9 @@ struct TCompactCase {
     }
 };
 
-class TCaseMaker {
+class TCaseMaker : TRandomPicks<std::mt19937> {
 public:
-    explicit TCaseMaker(int index) : Random(0xc0ac7000u + static_cast<unsigned>(index)) {}
+    explicit TCaseMaker(int index) : TRandomPicks(0xc0ac7000u + static_cast<unsigned>(index)) {}
 
     TCompactCase Make() {
         TCompactCase c;
@@ -81,11 +71,6 @@ public:
     }
 
 private:
-    int Below(int bound) { return static_cast<int>(Random() % static_cast<unsigned>(bound)); }
-    template <typename T, std::size_t Count>
-    T OneOf(const T (&values)[Count]) {
-        return values[Below(static_cast<int>(Count))];
-    }
     // Each class of the boundary rule: 2 (every site a copy), 3 (one interior site),
     // small, around the 70 painted sites, and beyond.
     int PickSize() {
@@ -95,8 +80,6 @@ private:
                : r < 90 ? 16 + Below(40)
                         : 66 + Below(20);
     }
-
-    std::mt19937 Random;
 };
 
 // A recording window that also keeps, in order, every value written with all its bits,
@@ -189,7 +172,7 @@ void ExpectSameMaps(const TWholeMaps& compact, const TWholeMaps& window) {
 // event-driven one, which paints the corner after each step, without them but with the
 // cells they leave.
 TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
-    const int cases = CaseCount(300, 50);
+    const int cases = DifferentialCaseCount(300, 50);
     int compared = 0;
     for (int index = 0; index < cases; ++index) {
         const TCompactCase c = TCaseMaker(index).Make();
@@ -255,7 +238,7 @@ TEST(CompactLattice, MakesTheWindowCommandsCallsWithTheirValues) {
 // the same size; a run on it must make the calls of a run on a fresh lattice, whatever
 // the run before left behind (stopped half way, in bands or step by step).
 TEST(CompactLattice, RunsOnAUsedLatticeAsOnAFreshOne) {
-    const int cases = CaseCount(60, 15);
+    const int cases = DifferentialCaseCount(60, 15);
     for (int index = 0; index < cases; ++index) {
         const TCompactCase c = TCaseMaker(2000 + index).Make();
         if (!CompactLatticeFits(ParametersOf(c))) {
@@ -295,7 +278,7 @@ TEST(CompactLattice, RunsOnAUsedLatticeAsOnAFreshOne) {
 // A realization on the compact lattice against the window's realization, whose engine the
 // program chooses: figures, loop points, the maps of realization 0, and errors.
 TEST(CompactLattice, RealizationEqualsTheWindowRealization) {
-    const int cases = CaseCount(250, 40);
+    const int cases = DifferentialCaseCount(250, 40);
     for (int index = 0; index < cases; ++index) {
         TCompactCase c = TCaseMaker(1000 + index).Make();
         const TRunParameters parameters = ParametersOf(c);

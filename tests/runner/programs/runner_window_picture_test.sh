@@ -7,8 +7,8 @@
 set -uo pipefail
 runner="$(realpath "$1")"
 window="$(realpath "$2")"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 study=(--size 12 --steps 40 --seed 3 --realizations 2)
 
 # run NAME RUNNER [ENV...] -- ARGUMENTS...: runs a runner in $work/NAME with --out study.

@@ -7,8 +7,8 @@
 # that showed it.
 set -uo pipefail
 runner="$1"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 # run STATUS ARGUMENTS...: runs the runner, stdout and stderr kept in $work/out, $work/err.
 run() {

@@ -7,13 +7,13 @@
 # without matplotlib says so in one line. Skipped (77) without the
 # system's python3-matplotlib and python3-numpy.
 #
-#   tests/plot_test.sh path/to/exchange-bias-plot path/to/exchange-bias-run
+#   tests/plot/plot_test.sh path/to/exchange-bias-plot path/to/exchange-bias-run
 set -uo pipefail
 plot="$1"
 runner="$2"
-cd "$(dirname "$0")/.."
-# shellcheck source=runner_checks.sh
-source tests/runner_checks.sh
+cd "$(dirname "$0")/../.."
+# shellcheck source=../support/runner_checks.sh
+source tests/support/runner_checks.sh
 
 python=/usr/bin/python3
 if ! "$python" -c "import matplotlib, numpy" 2>/dev/null; then
@@ -40,7 +40,7 @@ is_picture() {
     --out "$work/scan" >/dev/null || fail "scan"
 
 for format in png pdf svg; do
-    "$plot" loops "$work/a" "d = 0.2=$work/b" "sample=tests/data/mean-loop-sample.csv" \
+    "$plot" loops "$work/a" "d = 0.2=$work/b" "sample=tests/plot/data/mean-loop-sample.csv" \
         -o "$work/loops.$format" || fail "loops $format"
     is_picture "$work/loops.$format" "$format" || fail "loops: no $format written"
 done
@@ -111,8 +111,8 @@ refused() {
     grep -Eq "$pattern" "$work/stderr" || fail "$*: stderr was '$(cat "$work/stderr")'"
     [ ! -e "$work/bad.png" ] || fail "$*: wrote a picture"
 }
-sed 's/standard_error/error/' tests/data/mean-loop-sample.csv >"$work/no-error-column.csv"
-sed 's/,0.75,/,0.7x5,/' tests/data/mean-loop-sample.csv >"$work/not-a-number.csv"
+sed 's/standard_error/error/' tests/plot/data/mean-loop-sample.csv >"$work/no-error-column.csv"
+sed 's/,0.75,/,0.7x5,/' tests/plot/data/mean-loop-sample.csv >"$work/not-a-number.csv"
 refused 2 "no column standard_error" -- "$plot" loops "bad=$work/no-error-column.csv"
 refused 2 "'0.7x5' is not a number" -- "$plot" loops "bad=$work/not-a-number.csv"
 refused 2 "no study folder" -- "$plot" loops "$work/nothing"

@@ -4,8 +4,8 @@
 # that do not depend on the thread count.
 set -uo pipefail
 runner="$1"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 # expect STATUS STDERR-LINE -- ARGUMENTS...: runs the runner in an empty folder.
 expect() {

@@ -5,8 +5,8 @@
 # the runner states when a data limit (ulimit -d) refuses the run.
 set -uo pipefail
 runner="$1"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 study=(--size 1 --steps 200 --seed 1 --threads 1)
 many=10000

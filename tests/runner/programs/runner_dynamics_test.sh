@@ -6,8 +6,8 @@
 set -uo pipefail
 runner="$1"
 mpirun="${2:-}"
-# shellcheck source=runner_checks.sh
-source "$(dirname "$0")/runner_checks.sh"
+# shellcheck source=../../support/runner_checks.sh
+source "$(dirname "$0")/../../support/runner_checks.sh"
 
 refused "--loops: the window's dynamics run one loop: its Run sets every spin back to +1 at the end; use --dynamics relaxed or adiabatic for successive loops." -- --loops 2
 refused "--start aligned: the window's dynamics start from every spin +1; use --dynamics relaxed or adiabatic." -- --start aligned
