@@ -31,6 +31,7 @@
 #include "latticestate.h"
 #include "loopplot.h"
 #include "panelsurface.h"
+#include "programstate.h"
 #include "textconversion.h"
 #include "uniformgenerator.h"
 

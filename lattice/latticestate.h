@@ -7,7 +7,7 @@
 #include "sitemap.h"
 
 // Every per-site map of the lattice, and the scalars the three commands leave for
-// one another (TRunScalars). The window's instance lives for the whole program (ProgramLattice),
+// one another (TRunScalars). The window's instance lives for the whole program,
 // holds 300 x 300 sites and starts all zero; the runner and the tests make their own,
 // of the capacity they need.
 struct TLatticeState : TRunScalars {
@@ -39,6 +39,3 @@ inline int CapacityForLattice(int n) {
 
 // The number of site maps a state holds, for memory estimates.
 inline constexpr int SiteMapsPerState = 7;
-
-// The program-wide lattice state, allocated once and zero at start.
-TLatticeState& ProgramLattice();

@@ -3,11 +3,6 @@
 
 #include <chrono>
 
-TUniformGenerator& ProgramGenerator() {
-    static TUniformGenerator generator;
-    return generator;
-}
-
 std::uint32_t MillisecondsOfDayUtc() {
     using namespace std::chrono;
     const auto now = floor<milliseconds>(system_clock::now());

@@ -16,8 +16,5 @@ private:
     std::mt19937 Engine;
 };
 
-// The program-wide generator.
-TUniformGenerator& ProgramGenerator();
-
 // The time of day of the system clock (UTC) in milliseconds, the exchange command's seed.
 std::uint32_t MillisecondsOfDayUtc();

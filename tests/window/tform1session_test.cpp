@@ -26,6 +26,7 @@
 #include "latticestate.h"
 #include "loopfigures.h"
 #include "programoptions.h"
+#include "programstate.h"
 #include "researchfigures.h"
 #include "textconversion.h"
 #include "tform1.h"

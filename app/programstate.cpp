@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "latticestate.h"
+#include "programstate.h"
 
 TLatticeState& ProgramLattice() {
     // Static storage: zero-initialised, allocated once, never moved.
     static TLatticeState state;
     return state;
+}
+
+TUniformGenerator& ProgramGenerator() {
+    static TUniformGenerator generator;
+    return generator;
 }
