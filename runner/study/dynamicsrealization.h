@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "dynamicsoptions.h"
 #include "headlessport.h"
@@ -20,10 +21,27 @@
 // lattice, whose generated block is exactly N x N sites in sweep order; its copied row
 // and column are dropped. So every torus site has its own draws, and copied edges keep
 // the window's draws untouched.
+//
+// Where it can run exactly (no field protocols, exchange constants >= 0, a compact lattice
+// whose arithmetic cannot overflow) the sorted-list dynamics on the compact lattice run the
+// loops, about 14 bytes a site; elsewhere the reference dynamics on the window's lattice.
 TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
                                           bool keepMaps, const std::atomic<bool>* stopRequested,
                                           const TDynamicsOptions& options,
                                           const TProtocolOptions& protocols = {});
+
+// The two engines by themselves, for the comparison of the two. The sorted-list one only
+// where SortedDynamicsFit; it gives nothing when the lattice's exchange fields have too
+// many distinct values.
+bool SortedDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& options);
+std::optional<TRealizationResult> RunSortedDynamicsRealization(
+    const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
+    const std::atomic<bool>* stopRequested, const TDynamicsOptions& options);
+TRealizationResult RunReferenceDynamicsRealization(const TRunParameters& parameters,
+                                                   std::uint32_t seed, bool keepMaps,
+                                                   const std::atomic<bool>* stopRequested,
+                                                   const TDynamicsOptions& options,
+                                                   const TProtocolOptions& protocols = {});
 
 // Refuses, before any realization runs, a lattice the dynamics cannot take: a torus needs
 // at least 3 x 3 sites (so that a site's four neighbours are four other sites), and its
