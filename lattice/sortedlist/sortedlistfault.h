@@ -5,9 +5,9 @@
 // the comparison with the reference dynamics catches them. None in every program run.
 enum class TSortedListFault {
     None,
-    ZeroFieldReverses,        // a local field of exactly 0 counts as unstable
-    ThresholdOneDoubleEarly,  // the first unstable field one double before the true one
-    ReaderNotRefreshed,       // the last reader of a reversed spin keeps its old environment
+    ZeroFieldReverses,       // a local field of exactly 0 counts as unstable
+    ThresholdOneDoubleLate,  // the first unstable field one double beyond the true one
+    ReaderNotRefreshed,      // the last reader of a reversed spin keeps its old environment
 };
 
 inline TSortedListFault SortedListFault = TSortedListFault::None;

@@ -57,8 +57,8 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
     while (!Unstable(bias, h)) {
         h = std::nextafter(h, toward);
     }
-    if (SortedListFault == TSortedListFault::ThresholdOneDoubleEarly) [[unlikely]] {
-        h = std::nextafter(h, -toward);
+    if (SortedListFault == TSortedListFault::ThresholdOneDoubleLate) [[unlikely]] {
+        h = std::nextafter(h, toward);
     }
     return h;
 }
