@@ -36,6 +36,11 @@ public:
     bool Down(std::size_t site) const { return (Flags[site] & compact_site::SpinDown) != 0; }
     void Reverse(std::size_t site) { Flags[site] ^= compact_site::SpinDown; }
     double RandomField(std::size_t site) const { return Fields[site]; }
+    // Asks the processor for what a look at the site will read.
+    void Prefetch(std::size_t site) const {
+        __builtin_prefetch(Fields + site);
+        __builtin_prefetch(Flags + site);
+    }
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sortedlistlattice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,21 +109,30 @@ void TSortedListLattice::QueueCrossedSites(double h) {
         if (!pointer.Placed) {
             PlaceAtCurrentField(environment);
         }
+        // The bias of the site at the pointer is kept, so a pointer that does not move
+        // reads nothing from memory.
         std::size_t position = pointer.Position;
+        long double bias = pointer.HeadKnown ? pointer.Head : 0.0L;
+        bool known = pointer.HeadKnown;
         while (position < Order.size()) {
             const std::size_t site = SiteAt(position);
-            if (!Crossed(environment, site, h)) {
+            if (!known) {
+                bias = Bias(environment, site);
+            }
+            known = false;
+            if (!Unstable(bias, h)) {
+                pointer.Head = bias;
+                pointer.HeadKnown = true;
                 break;
             }
             if (Member(site) && EnvironmentAt(site) == environment && !Marked(site)) {
                 Queue(site);
             }
             ++position;
-        }
-        if (position != pointer.Position) {
-            pointer.Position = position;
+            PrefetchAhead(position);
             pointer.HeadKnown = false;
         }
+        pointer.Position = position;
     }
 }
 
@@ -207,16 +217,12 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         }
         Active.push_back(static_cast<int>(e));
     }
-    // A site at a pointer that is not a spin of that environment is passed, as the field
-    // would pass it.
+    // The active environments in a heap, the soonest head on top. A site at a pointer that
+    // is not a spin of that environment is passed, as the field would pass it.
+    const auto later = [&](int a, int b) { return sooner(Pointers[b].Head, Pointers[a].Head); };
+    std::make_heap(Active.begin(), Active.end(), later);
     while (!Active.empty()) {
-        std::size_t best = 0;
-        for (std::size_t a = 1; a < Active.size(); ++a) {
-            if (sooner(Pointers[Active[a]].Head, Pointers[Active[best]].Head)) {
-                best = a;
-            }
-        }
-        const int environment = Active[best];
+        const int environment = Active.front();
         TPointer& pointer = Pointers[environment];
         if (!Unstable(pointer.Head, bound)) {
             return std::nullopt;  // its threshold lies beyond the bound
@@ -225,12 +231,14 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         if (Member(site) && EnvironmentAt(site) == environment) {
             return FirstUnstableField(pointer.Head);
         }
+        PrefetchAhead(pointer.Position + 1);
+        std::pop_heap(Active.begin(), Active.end(), later);
         if (++pointer.Position == Order.size()) {
-            Active[best] = Active.back();
             Active.pop_back();
             continue;
         }
         pointer.Head = Bias(environment, SiteAt(pointer.Position));
+        std::push_heap(Active.begin(), Active.end(), later);
     }
     return std::nullopt;
 }

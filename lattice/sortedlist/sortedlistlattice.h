@@ -61,6 +61,17 @@ private:
     double FirstUnstableField(long double bias) const;
 
     void Queue(std::size_t site);
+    // The pointers walk the order one way: what lies a little ahead is asked for early.
+    // (Inline: out of line, the compiler takes a function of prefetches alone for one
+    // without effect and drops its calls.)
+    void PrefetchAhead(std::size_t position) const {
+        constexpr std::size_t Distance = 12;
+        if (position + Distance < Order.size()) {
+            const std::size_t site = SiteAt(position + Distance);
+            Lattice.Prefetch(site);
+            __builtin_prefetch(State.data() + site);
+        }
+    }
     void PlaceAtCurrentField(int environment);
     void QueueUnstableEverywhere(double h);
     void QueueCrossedSites(double h);
