@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -38,6 +40,7 @@ struct TDynamicsCase {
     TDynamicsOptions Options;
     std::uint32_t Seed = 0;
     bool KeepMaps = false;
+    std::vector<TSnapshotRequest> Snapshots;
 
     std::string Describe() const {
         std::ostringstream text;
@@ -79,10 +82,29 @@ public:
         }
         c.Seed = static_cast<std::uint32_t>(Random());
         c.KeepMaps = Below(2) == 0;
+        if (c.KeepMaps && c.Options.Loops == 1) {
+            c.Snapshots = Snapshots(c.Parameters);
+        }
         return c;
     }
 
 private:
+    // Fields of the loop for --snapshots: its ends, and fields between.
+    std::vector<TSnapshotRequest> Snapshots(const TRunParameters& parameters) {
+        const long double h0 = parameters.Values[ParameterIndex(TParameter::InitialField)];
+        const long double hmin = parameters.Values[ParameterIndex(TParameter::MinimumField)];
+        std::vector<TSnapshotRequest> requests;
+        if (!(hmin <= h0)) {
+            return requests;
+        }
+        for (int k = Below(4); k > 0; --k) {
+            const long double share = Below(3) == 0 ? Below(2) : Below(1000) / 1000.0L;
+            const auto branch = Below(2) == 0 ? TSweepBranch::Descending : TSweepBranch::Ascending;
+            requests.push_back({branch, hmin + share * (h0 - hmin), "f" + std::to_string(k)});
+        }
+        return requests;
+    }
+
     int Below(int bound) { return static_cast<int>(Random() % static_cast<unsigned>(bound)); }
     template <typename T, std::size_t Count>
     T OneOf(const T (&values)[Count]) {
@@ -140,6 +162,13 @@ std::string Fingerprint(const TRealizationResult& r) {
             text << " " << count;
         }
     }
+    for (const TSpinSnapshot& snapshot : r.Snapshots) {
+        text << "\nsnapshot " << snapshot.Name << " " << snapshot.Step << " "
+             << Bits(snapshot.Field) << " " << snapshot.Size << " ";
+        for (const std::int8_t spin : snapshot.Spins) {
+            text << (spin > 0 ? '+' : spin < 0 ? '-' : '0');
+        }
+    }
     for (const TRealizationResult& later : r.LaterLoops) {
         text << "\nlater loop\n" << Fingerprint(later);
     }
@@ -159,8 +188,8 @@ std::string Outcome(const std::function<TRealizationResult()>& run) {
 
 std::string SortedOutcome(const TDynamicsCase& c) {
     return Outcome([&] {
-        std::optional<TRealizationResult> result =
-            RunSortedDynamicsRealization(c.Parameters, c.Seed, c.KeepMaps, nullptr, c.Options);
+        std::optional<TRealizationResult> result = RunSortedDynamicsRealization(
+            c.Parameters, c.Seed, c.KeepMaps, nullptr, c.Options, c.Snapshots);
         if (!result) {
             throw CommandError("the sorted-list dynamics did not take the lattice");
         }
@@ -170,8 +199,8 @@ std::string SortedOutcome(const TDynamicsCase& c) {
 
 std::string ReferenceOutcome(const TDynamicsCase& c) {
     return Outcome([&] {
-        return RunReferenceDynamicsRealization(c.Parameters, c.Seed, c.KeepMaps, nullptr,
-                                               c.Options);
+        return RunReferenceDynamicsRealization(c.Parameters, c.Seed, c.KeepMaps, nullptr, c.Options,
+                                               {}, c.Snapshots);
     });
 }
 
@@ -267,4 +296,65 @@ TEST(SortedDynamics, NegativeConstantsKeepTheReferenceDynamics) {
         options.Dynamics = TDynamics::Relaxed;
         EXPECT_EQ(SortedDynamicsFit(parameters, options), row.Sorted) << row.Enhancement;
     }
+}
+
+// A snapshot holds the spins of its point: their mean is the point's magnetization. The
+// relaxed dynamics take the field step nearest the field (the first on a tie), the
+// adiabatic ones the last avalanche at or before it (the branch's first point when none).
+TEST(SortedDynamics, SnapshotsTakeTheSpinsOfTheirPoint) {
+    int checked = 0;
+    for (int index = 0; index < 300; ++index) {
+        const TDynamicsCase c = TCaseMaker(index).Make();
+        if (c.Snapshots.empty() || !SortedDynamicsFit(c.Parameters, c.Options)) {
+            continue;
+        }
+        SCOPED_TRACE(c.Describe());
+        const TRealizationResult result =
+            RunDynamicsRealization(c.Parameters, c.Seed, true, nullptr, c.Options, {}, c.Snapshots);
+        for (const TSnapshotRequest& request : c.Snapshots) {
+            SCOPED_TRACE(request.Name());
+            const bool down = request.Branch == TSweepBranch::Descending;
+            const std::vector<TLoopSample>& points = down ? result.Down : result.Up;
+            const auto found =
+                std::find_if(result.Snapshots.begin(), result.Snapshots.end(),
+                             [&](const auto& s) { return s.Name == request.Name(); });
+            if (points.empty()) {
+                EXPECT_EQ(found, result.Snapshots.end());
+                continue;
+            }
+            ASSERT_NE(found, result.Snapshots.end());
+            const auto step = static_cast<std::size_t>(found->Step);
+            ASSERT_LT(step, points.size());
+            EXPECT_EQ(found->Field, points[step].Field);
+            long long sum = 0;
+            for (const std::int8_t spin : found->Spins) {
+                sum += spin;
+            }
+            const long double sites = static_cast<long double>(found->Size) * found->Size;
+            EXPECT_EQ(static_cast<double>(sum / sites), points[step].Magnetization);
+            const auto distance = [&](std::size_t k) {
+                return std::fabs(static_cast<long double>(points[k].Field) - request.Field);
+            };
+            if (c.Options.Dynamics == TDynamics::Relaxed) {
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    EXPECT_TRUE(distance(step) < distance(k) ||
+                                (distance(step) == distance(k) && step <= k));
+                }
+                continue;
+            }
+            // Reached: the point's field is at or before the requested one, or it is the
+            // branch's first; the next avalanche's field lies beyond it (the last point is
+            // the branch's end, where no avalanche happens).
+            const auto before = [&](double h) {
+                return down ? static_cast<long double>(h) >= request.Field
+                            : static_cast<long double>(h) <= request.Field;
+            };
+            EXPECT_TRUE(step == 0 || before(points[step].Field));
+            if (step + 2 < points.size()) {
+                EXPECT_FALSE(before(points[step + 1].Field));
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }

@@ -58,10 +58,12 @@ private:
         Point(branch, from);
         double last = from;
         while (const std::optional<double> h = Dynamics.NextInstability(to)) {
+            Window.FieldLeaves(branch, *h);
             Avalanche(branch, *h);
             Point(branch, *h);
             last = *h;
         }
+        Window.FieldLeaves(branch, std::nullopt);
         if (last != to) {
             Point(branch, to);
         }

@@ -51,3 +51,14 @@ void TSortedDynamicsRun::RunLoop(TCommandPort& window, int loop, bool reportsSpi
     TNoInitialPass rule;
     RunSweepSequence(State, window, in, rule, sweeper);
 }
+
+std::vector<std::int8_t> TSortedDynamicsRun::SpinEntries(int n) const {
+    std::vector<std::int8_t> spins;
+    spins.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            spins.push_back(Sites.Down(Sites.IndexOf(i, j)) ? std::int8_t{-1} : std::int8_t{1});
+        }
+    }
+    return spins;
+}

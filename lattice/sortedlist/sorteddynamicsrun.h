@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "avalanches.h"
 #include "compactlattice.h"
@@ -28,6 +30,8 @@ public:
     void RunLoop(TCommandPort& window, int loop, bool reportsSpins);
 
     const TAvalancheRecord& Avalanches() const { return Record; }
+    // The spins of the n x n sites, row-major: +1 or -1.
+    std::vector<std::int8_t> SpinEntries(int n) const;
 
 private:
     TEnvironmentSites Sites;

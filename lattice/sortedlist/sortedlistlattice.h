@@ -65,7 +65,7 @@ private:
     // (Inline: out of line, the compiler takes a function of prefetches alone for one
     // without effect and drops its calls.)
     void PrefetchAhead(std::size_t position) const {
-        constexpr std::size_t Distance = 12;
+        constexpr std::size_t Distance = 2;
         if (position + Distance < Order.size()) {
             const std::size_t site = SiteAt(position + Distance);
             Lattice.Prefetch(site);

@@ -114,7 +114,8 @@ bool SortedDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions&
 
 std::optional<TRealizationResult> RunSortedDynamicsRealization(
     const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
-    const std::atomic<bool>* stopRequested, const TDynamicsOptions& options) {
+    const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,
+    const std::vector<TSnapshotRequest>& snapshots) {
     const TRunParameters preparation = PreparationOf(parameters, options);
     const int capacity = CapacityForLattice(preparation.Size);
     thread_local TCompactLattice lattice;
@@ -129,9 +130,15 @@ std::optional<TRealizationResult> RunSortedDynamicsRealization(
     if (!run.Fits()) {
         return std::nullopt;
     }
-    TRealizationResult first = RunLoops(
-        parameters, seed, keepMaps, stopRequested, options, prepared,
-        [&](THeadlessPort& port, int loop) { run.RunLoop(port, loop, keepMaps && loop == 0); });
+    TRealizationResult first =
+        RunLoops(parameters, seed, keepMaps, stopRequested, options, prepared,
+                 [&](THeadlessPort& port, int loop) {
+                     if (keepMaps && loop == 0 && !snapshots.empty()) {
+                         port.WatchSpins([&run](int n) { return run.SpinEntries(n); }, snapshots,
+                                         options.Dynamics == TDynamics::Adiabatic);
+                     }
+                     run.RunLoop(port, loop, keepMaps && loop == 0);
+                 });
     first.Avalanches = run.Avalanches().Each;
     first.AvalancheTally = run.Avalanches().Tally;
     return first;
@@ -141,7 +148,8 @@ TRealizationResult RunReferenceDynamicsRealization(const TRunParameters& paramet
                                                    std::uint32_t seed, bool keepMaps,
                                                    const std::atomic<bool>* stopRequested,
                                                    const TDynamicsOptions& options,
-                                                   const TProtocolOptions& protocols) {
+                                                   const TProtocolOptions& protocols,
+                                                   const std::vector<TSnapshotRequest>& snapshots) {
     const TRunParameters preparation = PreparationOf(parameters, options);
     TLatticeState state(CapacityForLattice(preparation.Size));
     TUniformGenerator generator;
@@ -155,7 +163,13 @@ TRealizationResult RunReferenceDynamicsRealization(const TRunParameters& paramet
     run.emplace(state, options);
     TRealizationResult first =
         RunLoops(parameters, seed, keepMaps, stopRequested, options, prepared,
-                 [&](THeadlessPort& port, int loop) { run->RunLoop(port, loop); });
+                 [&](THeadlessPort& port, int loop) {
+                     if (keepMaps && loop == 0 && !snapshots.empty()) {
+                         port.WatchSpins([&state](int n) { return SpinEntries(state.Spin, n); },
+                                         snapshots, options.Dynamics == TDynamics::Adiabatic);
+                     }
+                     run->RunLoop(port, loop);
+                 });
     first.Avalanches = run->Avalanches().Each;
     first.AvalancheTally = run->Avalanches().Tally;
     run.reset();
@@ -168,13 +182,14 @@ TRealizationResult RunReferenceDynamicsRealization(const TRunParameters& paramet
 TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
                                           bool keepMaps, const std::atomic<bool>* stopRequested,
                                           const TDynamicsOptions& options,
-                                          const TProtocolOptions& protocols) {
+                                          const TProtocolOptions& protocols,
+                                          const std::vector<TSnapshotRequest>& snapshots) {
     if (!protocols.Any() && SortedDynamicsFit(parameters, options)) {
-        if (std::optional<TRealizationResult> result =
-                RunSortedDynamicsRealization(parameters, seed, keepMaps, stopRequested, options)) {
+        if (std::optional<TRealizationResult> result = RunSortedDynamicsRealization(
+                parameters, seed, keepMaps, stopRequested, options, snapshots)) {
             return std::move(*result);
         }
     }
     return RunReferenceDynamicsRealization(parameters, seed, keepMaps, stopRequested, options,
-                                           protocols);
+                                           protocols, snapshots);
 }
