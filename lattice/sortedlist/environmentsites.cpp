@@ -12,27 +12,39 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
       Stride(static_cast<std::size_t>(lattice.Size())),
       Periodic(edges == TEdges::Periodic) {
     const TExchangeSums& sums = lattice.Sums();
-    const auto number = [&](const auto& table, std::vector<std::uint8_t>& environments) {
+    const auto number = [&](const auto& table, int kind, std::vector<std::uint8_t>& environments) {
         environments.reserve(table.size());
         for (const double value : table) {
-            environments.push_back(static_cast<std::uint8_t>(Number(value)));
+            environments.push_back(static_cast<std::uint8_t>(Number(value, kind)));
         }
     };
-    number(sums.Four, FourEnvironment);
+    number(sums.Four, 0, FourEnvironment);
     if (!Periodic) {
-        number(sums.Three, ThreeEnvironment);
-        number(sums.Two, TwoEnvironment);
+        number(sums.Three, 1, ThreeEnvironment);
+        number(sums.Two, 2, TwoEnvironment);
     }
 }
 
-// Equal values are one environment: the two zeros give the same local fields' signs.
-int TEnvironmentSites::Number(double value) {
-    const auto found = std::find(Values.begin(), Values.end(), value);
-    if (found != Values.end()) {
-        return static_cast<int>(found - Values.begin());
+// Equal values of one kind are one environment: the two zeros give the same local fields'
+// signs.
+int TEnvironmentSites::Number(double value, int kind) {
+    for (std::size_t e = 0; e < Values.size(); ++e) {
+        if (Values[e] == value && EnvironmentKinds[e] == kind) {
+            return static_cast<int>(e);
+        }
     }
     Values.push_back(value);
+    EnvironmentKinds.push_back(kind);
     return std::min(static_cast<int>(Values.size()) - 1, MaxEnvironments);
+}
+
+int TEnvironmentSites::KindOf(std::size_t site) const {
+    if (Periodic) {
+        return 0;
+    }
+    const TSite source =
+        CopySource(static_cast<int>(site / Stride) + 1, static_cast<int>(site % Stride) + 1, N);
+    return source.I == 1 && source.J == 1 ? 2 : source.I == 1 || source.J == 1 ? 1 : 0;
 }
 
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it

@@ -44,6 +44,12 @@ public:
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }
+    // Sites sum two, three or four terms by the neighbour rule: the kind of a site, and of
+    // each environment, which only sites of that kind can have. (On a torus every site
+    // sums four.)
+    static constexpr int Kinds = 3;
+    int KindOf(std::size_t site) const;
+    int KindOfEnvironment(int environment) const { return EnvironmentKinds[environment]; }
     // The environment of a site from the neighbours' spins and constants as they stand.
     int EnvironmentOf(std::size_t site) const;
 
@@ -75,7 +81,7 @@ public:
 private:
     template <typename Reader>
     void ForEachCopiedReader(int i, int j, Reader& reader) const;
-    int Number(double value);
+    int Number(double value, int kind);
     unsigned Code(int i, int j) const { return compact_site::TermCode(Flags[IndexOf(i, j)]); }
     int Previous(int i) const { return i == 1 ? N : i - 1; }
     int Next(int i) const { return i == N ? 1 : i + 1; }
@@ -86,6 +92,7 @@ private:
     std::size_t Stride;
     bool Periodic;
     std::vector<double> Values;
+    std::vector<int> EnvironmentKinds;
     // The environment of each entry of the table of sums.
     std::vector<std::uint8_t> TwoEnvironment, ThreeEnvironment, FourEnvironment;
 };

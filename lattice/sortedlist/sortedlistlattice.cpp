@@ -11,7 +11,7 @@
 
 TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     : Lattice(sites),
-      Order(RandomFieldOrder(sites)),
+      Order(RandomFieldOrder(sites, KindStart)),
       State(sites.Slots(), 0),
       Members(static_cast<std::size_t>(sites.Environments()), 0),
       Pointers(Members.size()) {
@@ -73,10 +73,10 @@ void TSortedListLattice::Queue(std::size_t site) {
 // would be unstable, and Crossed holds for a prefix of the order.
 void TSortedListLattice::PlaceAtCurrentField(int environment) {
     TPointer& pointer = Pointers[environment];
-    std::size_t crossed = 0, stable = Order.size();
+    std::size_t crossed = 0, stable = Length(environment);
     while (crossed < stable) {
         const std::size_t middle = crossed + (stable - crossed) / 2;
-        if (Crossed(environment, SiteAt(middle), Field)) {
+        if (Crossed(environment, SiteAt(environment, middle), Field)) {
             crossed = middle + 1;
         } else {
             stable = middle;
@@ -114,8 +114,9 @@ void TSortedListLattice::QueueCrossedSites(double h) {
         std::size_t position = pointer.Position;
         long double bias = pointer.HeadKnown ? pointer.Head : 0.0L;
         bool known = pointer.HeadKnown;
-        while (position < Order.size()) {
-            const std::size_t site = SiteAt(position);
+        const std::size_t length = Length(environment);
+        while (position < length) {
+            const std::size_t site = SiteAt(environment, position);
             if (!known) {
                 bias = Bias(environment, site);
             }
@@ -129,7 +130,7 @@ void TSortedListLattice::QueueCrossedSites(double h) {
                 Queue(site);
             }
             ++position;
-            PrefetchAhead(position);
+            PrefetchAhead(environment, position);
             pointer.HeadKnown = false;
         }
         pointer.Position = position;
@@ -208,11 +209,11 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         if (!pointer.Placed) {
             PlaceAtCurrentField(static_cast<int>(e));
         }
-        if (pointer.Position >= Order.size()) {
+        if (pointer.Position >= Length(static_cast<int>(e))) {
             continue;
         }
         if (!pointer.HeadKnown) {
-            pointer.Head = Bias(static_cast<int>(e), SiteAt(pointer.Position));
+            pointer.Head = Bias(static_cast<int>(e), SiteAt(static_cast<int>(e), pointer.Position));
             pointer.HeadKnown = true;
         }
         Active.push_back(static_cast<int>(e));
@@ -227,17 +228,17 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         if (!Unstable(pointer.Head, bound)) {
             return std::nullopt;  // its threshold lies beyond the bound
         }
-        const std::size_t site = SiteAt(pointer.Position);
+        const std::size_t site = SiteAt(environment, pointer.Position);
         if (Member(site) && EnvironmentAt(site) == environment) {
             return FirstUnstableField(pointer.Head);
         }
-        PrefetchAhead(pointer.Position + 1);
+        PrefetchAhead(environment, pointer.Position + 1);
         std::pop_heap(Active.begin(), Active.end(), later);
-        if (++pointer.Position == Order.size()) {
+        if (++pointer.Position == Length(environment)) {
             Active.pop_back();
             continue;
         }
-        pointer.Head = Bias(environment, SiteAt(pointer.Position));
+        pointer.Head = Bias(environment, SiteAt(environment, pointer.Position));
         std::push_heap(Active.begin(), Active.end(), later);
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,8 +52,15 @@ private:
     int EnvironmentAt(std::size_t site) const { return State[site] & EnvironmentBits; }
     bool Marked(std::size_t site) const { return (State[site] & Mark) != 0; }
     bool Member(std::size_t site) const { return Lattice.Down(site) == Ascending; }
-    std::size_t SiteAt(std::size_t position) const {
-        return Ascending ? Order[Order.size() - 1 - position] : Order[position];
+    // The sites an environment's pointer walks: those of its kind, in the branch's order.
+    std::size_t Length(int environment) const {
+        const int kind = Lattice.KindOfEnvironment(environment);
+        return KindStart[kind + 1] - KindStart[kind];
+    }
+    std::size_t SiteAt(int environment, std::size_t position) const {
+        const int kind = Lattice.KindOfEnvironment(environment);
+        return Ascending ? Order[KindStart[kind + 1] - 1 - position]
+                         : Order[KindStart[kind] + position];
     }
     // Whether a spin of the branch's orientation in this environment is unstable at h.
     bool Unstable(long double bias, double h) const;
@@ -64,10 +72,10 @@ private:
     // The pointers walk the order one way: what lies a little ahead is asked for early.
     // (Inline: out of line, the compiler takes a function of prefetches alone for one
     // without effect and drops its calls.)
-    void PrefetchAhead(std::size_t position) const {
+    void PrefetchAhead(int environment, std::size_t position) const {
         constexpr std::size_t Distance = 2;
-        if (position + Distance < Order.size()) {
-            const std::size_t site = SiteAt(position + Distance);
+        if (position + Distance < Length(environment)) {
+            const std::size_t site = SiteAt(environment, position + Distance);
             Lattice.Prefetch(site);
             __builtin_prefetch(State.data() + site);
         }
@@ -79,6 +87,7 @@ private:
     long long Relax(double h);
 
     TEnvironmentSites& Lattice;
+    std::array<std::size_t, 4> KindStart{};
     std::vector<std::uint32_t> Order;
     std::vector<std::uint8_t> State;  // environment and mark, by storage index
     std::vector<long long> Members;   // spins of the branch's orientation per environment
