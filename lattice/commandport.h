@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -79,6 +80,9 @@ public:
     // hands BranchEnded no map.
     virtual void BranchEndedSpins(TSweepBranch, int /*n*/,
                                   const std::function<double(int, int)>& /*spinAt*/) {}
+    // The adiabatic dynamics are about to move the field of the branch to `next`, its next
+    // avalanche (nothing: the branch ends); the spins are those of the latest point.
+    virtual void FieldLeaves(TSweepBranch, std::optional<double> /*next*/) {}
 
     // Reads the initial and minimum fields and draws the plot frame for those limits; may throw
     // the floating-point errors of its divisions.

@@ -31,9 +31,10 @@ TMemoryPlan PlanMemory(const TScanJob& job, int requestedThreads, bool keepsResu
                        std::to_string(kept >> 20) + limit};
     }
     const bool windowDynamics = job.Dynamics.Dynamics == TDynamics::Window;
-    const std::uint64_t lattice = windowDynamics
-                                      ? RealizationBytes(*largest, job.KeepMapsOfFirst)
-                                      : DynamicsRealizationBytes(largest->Size, job.Dynamics);
+    const std::uint64_t lattice =
+        windowDynamics ? RealizationBytes(*largest, job.KeepMapsOfFirst)
+                       : DynamicsRealizationBytes(*largest, job.Dynamics, job.Protocols.Any(),
+                                                  job.KeepMapsOfFirst);
     const std::uint64_t bytes = SaturatingAdd(lattice, ThreadOverheadBytes());
     const int threads =
         ThreadsThatFit(static_cast<int>(std::min<long long>(requestedThreads, job.UnitCount())),

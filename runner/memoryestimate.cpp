@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compactrealization.h"
+#include "dynamicsrealization.h"
 #include "latticestate.h"
 
 namespace {
@@ -38,6 +39,10 @@ constexpr std::uint64_t FileBytesPerAvalanche = 64;
 constexpr std::uint64_t DynamicsBytesPerSite = 32 + 12;
 constexpr std::uint64_t StepQueueBytesPerSite = 12;
 constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
+// The sorted-list dynamics on the compact lattice: its 9 bytes a site, the order of the
+// sites by random field (4), each site's environment (1) and the sort's buckets while it
+// runs (1 at most).
+constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4 + 1 + 1;
 
 // A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
 std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
@@ -90,16 +95,32 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
                          SaturatingMultiply(fieldSteps, sizeof(double)));
 }
 
+std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
+                                       const TDynamicsOptions& dynamics, bool withProtocols,
+                                       bool keepsMaps) {
+    const int n = parameters.Size;
+    if (withProtocols || !SortedDynamicsFit(parameters, dynamics)) {
+        return DynamicsRealizationBytes(n, dynamics);
+    }
+    const auto prepared =
+        static_cast<std::uint64_t>(n) + (dynamics.Edges == TEdges::Periodic ? 1 : 0);
+    const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    return SaturatingAdd(
+        SaturatingMultiply(SaturatingMultiply(prepared, prepared), SortedDynamicsBytesPerSite),
+        keepsMaps ? SaturatingMultiply(sites, MapBytesPerSite + sizeof(double)) : 0);
+}
+
 std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics) {
     const int prepared = n + (dynamics.Edges == TEdges::Periodic ? 1 : 0);
     const auto capacity = static_cast<std::uint64_t>(CapacityForLattice(prepared));
-    const std::uint64_t mapBytes = SaturatingMultiply(
-        SaturatingMultiply(capacity, capacity),
-        (SiteMapsPerState + 1) * sizeof(double) + MapBytesPerSite);
+    const std::uint64_t mapBytes =
+        SaturatingMultiply(SaturatingMultiply(capacity, capacity),
+                           (SiteMapsPerState + 1) * sizeof(double) + MapBytesPerSite);
     const bool thresholds =
         dynamics.Dynamics == TDynamics::Adiabatic || dynamics.Start == TStart::Aligned;
     const std::uint64_t perSite =
-        DynamicsBytesPerSite + (dynamics.Dynamics == TDynamics::Relaxed ? StepQueueBytesPerSite : 0) +
+        DynamicsBytesPerSite +
+        (dynamics.Dynamics == TDynamics::Relaxed ? StepQueueBytesPerSite : 0) +
         (thresholds ? ThresholdQueueBytesPerSite : 0);
     const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
     return SaturatingAdd(mapBytes, SaturatingMultiply(sites, perSite));
@@ -132,16 +153,16 @@ std::uint64_t ProtocolPoints(const TRunParameters& parameters, const TProtocolOp
 }
 
 std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles) {
-    std::uint64_t each = SaturatingAdd(
-        KeptBytesPerRealization,
-        SaturatingAdd(SaturatingMultiply(items.LoopPoints, KeptBytesPerLoopPoint),
-                      SaturatingMultiply(items.Avalanches, KeptBytesPerAvalanche)));
+    std::uint64_t each =
+        SaturatingAdd(KeptBytesPerRealization,
+                      SaturatingAdd(SaturatingMultiply(items.LoopPoints, KeptBytesPerLoopPoint),
+                                    SaturatingMultiply(items.Avalanches, KeptBytesPerAvalanche)));
     if (withFiles) {
         each = SaturatingAdd(
-            each, SaturatingAdd(FileBytesPerRealization,
-                                SaturatingAdd(SaturatingMultiply(items.LoopPoints, FileBytesPerLoopPoint),
-                                              SaturatingMultiply(items.Avalanches,
-                                                                 FileBytesPerAvalanche))));
+            each, SaturatingAdd(
+                      FileBytesPerRealization,
+                      SaturatingAdd(SaturatingMultiply(items.LoopPoints, FileBytesPerLoopPoint),
+                                    SaturatingMultiply(items.Avalanches, FileBytesPerAvalanche))));
     }
     return SaturatingMultiply(each, static_cast<std::uint64_t>(std::max(0LL, realizations)));
 }

@@ -26,6 +26,12 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
 // The same for the relaxed and adiabatic dynamics on an n x n lattice: the window's
 // lattice they run on (of n + 1 for a torus) and their own per-site bookkeeping.
 std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics);
+// The same for a realization of these parameters, on the lattice it will run on: where the
+// sorted-list dynamics run (dynamicsrealization.h), the compact lattice with their order
+// and environments, 15 bytes a site, and the maps of the realization that keeps them.
+std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
+                                       const TDynamicsOptions& dynamics, bool withProtocols,
+                                       bool keepsMaps);
 
 // What a realization keeps until the files are written: its loop points and the
 // avalanches of --avalanches all.

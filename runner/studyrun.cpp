@@ -340,7 +340,7 @@ TScanJob PrepareJob(const TRunnerOptions& options) {
     for (TRunParameters& point : job.Points) {
         ConvertAndCheck(point);
         CheckDynamicsFit(point, options.Dynamics);
-        CheckSnapshotsFit(options.Snapshots, point, options.Dynamics.Dynamics);
+        CheckSnapshotsFit(options.Snapshots, point, options.Dynamics);
     }
     job.Protocols = PrepareProtocols(options.Protocols, options.FieldsFile, job.Points);
     job.IsScan =

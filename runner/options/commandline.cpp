@@ -217,7 +217,8 @@ std::variant<TRunnerOptions, TCommandLineExit> ParseCommandLine(int argc, const 
     std::string snapshots;
     app.add_option("--snapshots", snapshots,
                    "with --out, also the spins after the field step nearest each BRANCH:FIELD "
-                   "of the list (BRANCH down or up), as maps/spins-BRANCH-FIELD.png and .npy, "
+                   "of the list (BRANCH down or up; adiabatic: after the last avalanche at or "
+                   "before FIELD; one loop only), as maps/spins-BRANCH-FIELD.png and .npy, "
                    "e.g. down:0,up:-1.2")
         ->type_name("LIST");
 

@@ -4,9 +4,12 @@
 #include <optional>
 
 #include "commands.h"
+#include "compactcommands.h"
+#include "compactrealization.h"
 #include "dynamicsrun.h"
 #include "latticestate.h"
 #include "protocolrealization.h"
+#include "sorteddynamicsrun.h"
 #include "uniformgenerator.h"
 
 namespace {
@@ -71,13 +74,83 @@ void CheckDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& 
     }
 }
 
-TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
-                                          bool keepMaps, const std::atomic<bool>* stopRequested,
-                                          const TDynamicsOptions& options,
-                                          const TProtocolOptions& protocols) {
-    const bool periodic = options.Edges == TEdges::Periodic;
-    const TRunParameters preparation =
-        periodic ? WithSize(parameters, parameters.Size + 1) : parameters;
+namespace {
+
+// The loops on a prepared lattice: `runLoop(port, loop)` runs one.
+template <typename RunLoop>
+TRealizationResult RunLoops(const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
+                            const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,
+                            const TRealizationResult& prepared, RunLoop&& runLoop) {
+    TRealizationResult first;
+    for (int loop = 0; loop < options.Loops; ++loop) {
+        THeadlessPort port(parameters, keepMaps && loop == 0, stopRequested);
+        runLoop(port, loop);
+        TRealizationResult result = port.TakeResult();
+        KeepPreparation(result, prepared, parameters, seed, keepMaps && loop == 0, options);
+        if (loop == 0) {
+            first = std::move(result);
+        } else {
+            first.LaterLoops.push_back(std::move(result));
+        }
+    }
+    return first;
+}
+
+TRunParameters PreparationOf(const TRunParameters& parameters, const TDynamicsOptions& options) {
+    return options.Edges == TEdges::Periodic ? WithSize(parameters, parameters.Size + 1)
+                                             : parameters;
+}
+
+}  // namespace
+
+bool SortedDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions& options) {
+    const TRunParameters preparation = PreparationOf(parameters, options);
+    if (!CompactLatticeFits(preparation)) {
+        return false;
+    }
+    THeadlessPort port(preparation, false, nullptr);
+    return !(port.ReadReal(TParameter::EnhancementConstant) < 0.0L);
+}
+
+std::optional<TRealizationResult> RunSortedDynamicsRealization(
+    const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
+    const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,
+    const std::vector<TSnapshotRequest>& snapshots) {
+    const TRunParameters preparation = PreparationOf(parameters, options);
+    const int capacity = CapacityForLattice(preparation.Size);
+    thread_local TCompactLattice lattice;
+    lattice.ClearScalars();  // a realization starts from a fresh program
+    TUniformGenerator generator;
+    THeadlessPort prepare(preparation, keepMaps, stopRequested);
+    RunCompactLeeCommand(lattice, prepare, generator, seed, capacity);
+    RunCompactQrfCommand(lattice, prepare, generator);
+    const TRealizationResult prepared = prepare.TakeResult();
+
+    TSortedDynamicsRun run(lattice, parameters.Size, options, capacity);
+    if (!run.Fits()) {
+        return std::nullopt;
+    }
+    TRealizationResult first =
+        RunLoops(parameters, seed, keepMaps, stopRequested, options, prepared,
+                 [&](THeadlessPort& port, int loop) {
+                     if (keepMaps && loop == 0 && !snapshots.empty()) {
+                         port.WatchSpins([&run](int n) { return run.SpinEntries(n); }, snapshots,
+                                         options.Dynamics == TDynamics::Adiabatic);
+                     }
+                     run.RunLoop(port, loop, keepMaps && loop == 0);
+                 });
+    first.Avalanches = run.Avalanches().Each;
+    first.AvalancheTally = run.Avalanches().Tally;
+    return first;
+}
+
+TRealizationResult RunReferenceDynamicsRealization(const TRunParameters& parameters,
+                                                   std::uint32_t seed, bool keepMaps,
+                                                   const std::atomic<bool>* stopRequested,
+                                                   const TDynamicsOptions& options,
+                                                   const TProtocolOptions& protocols,
+                                                   const std::vector<TSnapshotRequest>& snapshots) {
+    const TRunParameters preparation = PreparationOf(parameters, options);
     TLatticeState state(CapacityForLattice(preparation.Size));
     TUniformGenerator generator;
     THeadlessPort prepare(preparation, keepMaps, stopRequested);
@@ -88,18 +161,15 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
     // The loops' lattice goes before the protocols make one of their own.
     std::optional<TDynamicsRun> run;
     run.emplace(state, options);
-    TRealizationResult first;
-    for (int loop = 0; loop < options.Loops; ++loop) {
-        THeadlessPort port(parameters, keepMaps && loop == 0, stopRequested);
-        run->RunLoop(port, loop);
-        TRealizationResult result = port.TakeResult();
-        KeepPreparation(result, prepared, parameters, seed, keepMaps && loop == 0, options);
-        if (loop == 0) {
-            first = std::move(result);
-        } else {
-            first.LaterLoops.push_back(std::move(result));
-        }
-    }
+    TRealizationResult first =
+        RunLoops(parameters, seed, keepMaps, stopRequested, options, prepared,
+                 [&](THeadlessPort& port, int loop) {
+                     if (keepMaps && loop == 0 && !snapshots.empty()) {
+                         port.WatchSpins([&state](int n) { return SpinEntries(state.Spin, n); },
+                                         snapshots, options.Dynamics == TDynamics::Adiabatic);
+                     }
+                     run->RunLoop(port, loop);
+                 });
     first.Avalanches = run->Avalanches().Each;
     first.AvalancheTally = run->Avalanches().Tally;
     run.reset();
@@ -107,4 +177,19 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
         first.Protocols = RunProtocolCurves(state, parameters, options, protocols, stopRequested);
     }
     return first;
+}
+
+TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
+                                          bool keepMaps, const std::atomic<bool>* stopRequested,
+                                          const TDynamicsOptions& options,
+                                          const TProtocolOptions& protocols,
+                                          const std::vector<TSnapshotRequest>& snapshots) {
+    if (!protocols.Any() && SortedDynamicsFit(parameters, options)) {
+        if (std::optional<TRealizationResult> result = RunSortedDynamicsRealization(
+                parameters, seed, keepMaps, stopRequested, options, snapshots)) {
+            return std::move(*result);
+        }
+    }
+    return RunReferenceDynamicsRealization(parameters, seed, keepMaps, stopRequested, options,
+                                           protocols, snapshots);
 }

@@ -95,14 +95,49 @@ void THeadlessPort::BranchEndedSpins(TSweepBranch branch, int n,
 }
 
 void THeadlessPort::WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests) {
-    Spins = spins;
+    WatchSpins([spins](int n) { return SpinEntries(*spins, n); }, std::move(requests), false);
+}
+
+void THeadlessPort::WatchSpins(TSpinReader spins, std::vector<TSnapshotRequest> requests,
+                               bool afterAvalanches) {
+    Spins = std::move(spins);
     Requests = std::move(requests);
+    AfterAvalanches = afterAvalanches;
+}
+
+void THeadlessPort::Take(std::size_t request, long long step, double h) {
+    Taken[request] =
+        TSpinSnapshot{Requests[request].Name(), step, h, LatticeSize, Spins(LatticeSize)};
+}
+
+// The spins stand as after the branch's latest point: a request whose field lies between
+// that point and the next avalanche (or the branch's end) takes them.
+void THeadlessPort::FieldLeaves(TSweepBranch branch, std::optional<double> next) {
+    if (!Spins || !AfterAvalanches) {
+        return;
+    }
+    const bool ascending = branch == TSweepBranch::Ascending;
+    const std::vector<TLoopSample>& points = ascending ? Result.Up : Result.Down;
+    for (std::size_t k = 0; k < Requests.size(); ++k) {
+        const TSnapshotRequest& request = Requests[k];
+        const bool before = !next || (ascending ? request.Field < static_cast<long double>(*next)
+                                                : request.Field > static_cast<long double>(*next));
+        if (Taken[k] || points.empty() || request.Branch != branch || !before) {
+            continue;
+        }
+        Take(k, static_cast<long long>(points.size()) - 1, points.back().Field);
+    }
 }
 
 void THeadlessPort::DrawLoopFrame() {
     Scale = TLoopPlotScale::Compute(ReadReal(TParameter::InitialField),
                                     ReadReal(TParameter::MinimumField));
-    if (Spins == nullptr || Requests.empty()) {
+    if (!Spins || Requests.empty()) {
+        return;
+    }
+    LatticeSize = ReadInteger(TParameter::LatticeSize);
+    Taken.assign(Requests.size(), std::nullopt);
+    if (AfterAvalanches) {
         return;
     }
     // The fields both branches will sweep, formed as the command forms them (it has just
@@ -140,8 +175,7 @@ void THeadlessPort::PlotLoopPoint(double h, double m) {
     for (std::size_t k = 0; k < RequestSteps.size(); ++k) {
         const bool ascending = Requests[k].Branch == TSweepBranch::Ascending;
         if (RequestSteps[k] == step && ascending == Ascending) {
-            Taken[k] = TSpinSnapshot{Requests[k].Name(), step, h, LatticeSize,
-                                     SpinEntries(*Spins, LatticeSize)};
+            Take(k, step, h);
         }
     }
 }

@@ -74,6 +74,12 @@ public:
     // With maps kept: the spins to copy at the steps that --snapshots asks for (the
     // lattice's spin map, which the commands keep up to date after every field step).
     void WatchSpins(const TSiteMap* spins, std::vector<TSnapshotRequest> requests);
+    // The same with the spins read by `spins` (n x n entries, row-major). Under the
+    // adiabatic dynamics (`afterAvalanches`) a request takes the spins after the last
+    // avalanche at or before its field instead of those of the nearest field step.
+    using TSpinReader = std::function<std::vector<std::int8_t>(int n)>;
+    void WatchSpins(TSpinReader spins, std::vector<TSnapshotRequest> requests,
+                    bool afterAvalanches);
 
     long double ReadReal(TParameter parameter) override;
     std::int32_t ReadInteger(TParameter parameter) override;
@@ -89,8 +95,11 @@ public:
     void PlotLoopPoint(double h, double m) override;
     void SetProgressRange(int, int) override {}
     void SetSweepProgress(TSweepBranch branch, double h) override;
+    void FieldLeaves(TSweepBranch branch, std::optional<double> next) override;
 
 private:
+    void Take(std::size_t request, long long step, double h);
+
     const TRunParameters& Parameters;
     std::array<std::u32string, ParameterCount> Texts;
     // Each text's value as a real, when it converts. The texts never change, and the
@@ -104,7 +113,8 @@ private:
     std::optional<TDomainFigures> DomainsHmin;
     std::optional<TDomainFigures> DomainsHmax;
     // --snapshots: the requests, and for each the branch step that takes it.
-    const TSiteMap* Spins = nullptr;
+    TSpinReader Spins;
+    bool AfterAvalanches = false;
     std::vector<TSnapshotRequest> Requests;
     std::vector<long long> RequestSteps;
     std::vector<std::optional<TSpinSnapshot>> Taken;

@@ -70,11 +70,11 @@ std::optional<std::vector<TSnapshotRequest>> ParseSnapshotRequests(const std::st
 }
 
 void CheckSnapshotsFit(const std::vector<TSnapshotRequest>& requests, const TRunParameters& point,
-                       TDynamics dynamics) {
-    if (!requests.empty() && dynamics != TDynamics::Window) {
-        throw TInputError{std::string("--snapshots: the ") + DynamicsName(dynamics) +
-                          " dynamics keep no spin snapshots: drop --snapshots, or use "
-                          "--dynamics window."};
+                       const TDynamicsOptions& dynamics) {
+    if (!requests.empty() && dynamics.Loops > 1) {
+        throw TInputError{
+            "--snapshots: the spins are taken in a single loop: drop --snapshots, "
+            "or --loops."};
     }
     const long double h0 = point.Values[ParameterIndex(TParameter::InitialField)];
     const long double hmin = point.Values[ParameterIndex(TParameter::MinimumField)];

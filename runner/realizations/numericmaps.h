@@ -56,8 +56,8 @@ std::vector<std::int8_t> SpinEntries(const TSiteMap& spins, int n);
 // it refuses. Each name may appear once.
 std::optional<std::vector<TSnapshotRequest>> ParseSnapshotRequests(const std::string& text);
 
-// Refuses snapshots a study cannot take: under other dynamics than the window's (which
-// keep none), or at a field outside the loop's range from Hmin to H0 (the nearest step
+// Refuses snapshots a study cannot take: of successive loops (which loop's spins would be
+// ambiguous), or at a field outside the loop's range from Hmin to H0 (the nearest step
 // would be an end of the loop, under another field's name). Throws TInputError.
 void CheckSnapshotsFit(const std::vector<TSnapshotRequest>& requests, const TRunParameters& point,
-                       TDynamics dynamics);
+                       const TDynamicsOptions& dynamics);

@@ -10,9 +10,9 @@ TStudy TScanJob::PointStudy(std::size_t point) const {
     study.Dynamics = Dynamics;
     study.Protocols = Protocols;
     study.IndependentPoints = IndependentPoints;
-    study.FirstSeedIndex =
-        IndependentPoints ? static_cast<std::uint64_t>(point) * static_cast<std::uint64_t>(Realizations)
-                          : 0;
+    study.FirstSeedIndex = IndependentPoints ? static_cast<std::uint64_t>(point) *
+                                                   static_cast<std::uint64_t>(Realizations)
+                                             : 0;
     return study;
 }
 
@@ -23,7 +23,7 @@ TRealizationResult RunUnit(const TScanJob& job, long long unit,
     const bool keepMaps = job.KeepsMaps(unit);
     if (job.Dynamics.Dynamics != TDynamics::Window) {
         return RunDynamicsRealization(parameters, seed, keepMaps, stopRequested, job.Dynamics,
-                                      job.Protocols);
+                                      job.Protocols, job.Snapshots);
     }
     return RunRealization(parameters, seed, keepMaps, stopRequested, job.Snapshots);
 }

@@ -31,7 +31,7 @@ std::string Refusal(std::vector<const char*> arguments) {
     try {
         ConvertAndCheck(parameters);
         CheckDynamicsFit(parameters, options.Dynamics);
-        CheckSnapshotsFit(options.Snapshots, parameters, options.Dynamics.Dynamics);
+        CheckSnapshotsFit(options.Snapshots, parameters, options.Dynamics);
     } catch (const TInputError& error) {
         return error.Message;
     }
@@ -112,9 +112,8 @@ TEST(RunnerOptions, RefusesWhatCannotGiveAMeaningfulStudy) {
         {{"--out", "f", "--h0", "2", "--snapshots", "down:2.5"},
          "--snapshots: the field of 'down-2.5' lies outside the loop, which sweeps from 2 to -3: "
          "give fields from --hmin to --h0."},
-        {{"--out", "f", "--dynamics", "relaxed", "--snapshots", "down:0"},
-         "--snapshots: the relaxed dynamics keep no spin snapshots: drop --snapshots, or use "
-         "--dynamics window."},
+        {{"--out", "f", "--dynamics", "relaxed", "--loops", "2", "--snapshots", "down:0"},
+         "--snapshots: the spins are taken in a single loop: drop --snapshots, or --loops."},
         {{"--threads", ""},
          "exchange-bias-run: --threads: '' is not a valid number of threads: use 1 to 4096.\n"},
         {{"--threads="}, "exchange-bias-run: --threads: the value after '=' is empty: give one.\n"},

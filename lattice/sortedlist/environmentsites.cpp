@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "environmentsites.h"
+
+#include <algorithm>
+
+#include "boundarycopy.h"
+
+TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edges)
+    : Flags(lattice.Flags()),
+      Fields(lattice.RandomFields()),
+      N(n),
+      Stride(static_cast<std::size_t>(lattice.Size())),
+      Periodic(edges == TEdges::Periodic) {
+    const TExchangeSums& sums = lattice.Sums();
+    const auto number = [&](const auto& table, int kind, std::vector<std::uint8_t>& environments) {
+        environments.reserve(table.size());
+        for (const double value : table) {
+            environments.push_back(static_cast<std::uint8_t>(Number(value, kind)));
+        }
+    };
+    number(sums.Four, 0, FourEnvironment);
+    if (!Periodic) {
+        number(sums.Three, 1, ThreeEnvironment);
+        number(sums.Two, 2, TwoEnvironment);
+    }
+}
+
+// Equal values of one kind are one environment: the two zeros give the same local fields'
+// signs.
+int TEnvironmentSites::Number(double value, int kind) {
+    for (std::size_t e = 0; e < Values.size(); ++e) {
+        if (Values[e] == value && EnvironmentKinds[e] == kind) {
+            return static_cast<int>(e);
+        }
+    }
+    Values.push_back(value);
+    EnvironmentKinds.push_back(kind);
+    return std::min(static_cast<int>(Values.size()) - 1, MaxEnvironments);
+}
+
+int TEnvironmentSites::KindOf(std::size_t site) const {
+    if (Periodic) {
+        return 0;
+    }
+    const TSite source =
+        CopySource(static_cast<int>(site / Stride) + 1, static_cast<int>(site % Stride) + 1, N);
+    return source.I == 1 && source.J == 1 ? 2 : source.I == 1 || source.J == 1 ? 1 : 0;
+}
+
+// The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it
+// up; on the torus every site sums its four wrapped neighbours in an interior site's order.
+int TEnvironmentSites::EnvironmentOf(std::size_t site) const {
+    const int i = static_cast<int>(site / Stride) + 1;
+    const int j = static_cast<int>(site % Stride) + 1;
+    if (Periodic) {
+        return FourEnvironment[Code(i, Previous(j)) | Code(i, Next(j)) << 2 |
+                               Code(Previous(i), j) << 4 | Code(Next(i), j) << 6];
+    }
+    const TSite source = CopySource(i, j, N);
+    const int si = source.I;
+    const int sj = source.J;
+    if (si == 1 && sj == 1) {
+        return TwoEnvironment[Code(1, 2) | Code(2, 1) << 2];
+    }
+    if (si == 1) {
+        return ThreeEnvironment[Code(1, sj + 1) | Code(2, sj) << 2 | Code(1, sj - 1) << 4];
+    }
+    if (sj == 1) {
+        return ThreeEnvironment[Code(si, 2) | Code(si + 1, 1) << 2 | Code(si - 1, 1) << 4];
+    }
+    return FourEnvironment[Code(si, sj - 1) | Code(si, sj + 1) << 2 | Code(si - 1, sj) << 4 |
+                           Code(si + 1, sj) << 6];
+}

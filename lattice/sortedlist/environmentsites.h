@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compactlattice.h"
+#include "dynamicsoptions.h"
+
+// The compact lattice as the sorted-list dynamics see it. A site is named by its index in
+// the lattice's storage; the dynamics run on its top-left n x n block, with copied edges
+// (n is the lattice's size) or as a torus (the lattice is one larger, so that every site of
+// the torus has random draws of its own). Each site has an environment: the value of its
+// exchange field, which the neighbours' spins and constants decide. The distinct values the
+// neighbour rule can give are numbered once, so a site's environment is a small number kept
+// in a byte beside the lattice.
+class TEnvironmentSites {
+public:
+    // At most this many distinct exchange-field values fit the byte (its top bit is a mark).
+    static constexpr int MaxEnvironments = 127;
+
+    TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edges);
+
+    // Whether every value of the lattice's table of sums has a number.
+    bool Fits() const { return Values.size() <= MaxEnvironments; }
+
+    int Size() const { return N; }
+    std::size_t Sites() const { return static_cast<std::size_t>(N) * static_cast<std::size_t>(N); }
+    // Every storage index, including those outside the block.
+    std::size_t Slots() const { return Stride * Stride; }
+    std::size_t IndexOf(int i, int j) const {
+        return static_cast<std::size_t>(i - 1) * Stride + static_cast<std::size_t>(j - 1);
+    }
+
+    bool Down(std::size_t site) const { return (Flags[site] & compact_site::SpinDown) != 0; }
+    void Reverse(std::size_t site) { Flags[site] ^= compact_site::SpinDown; }
+    double RandomField(std::size_t site) const { return Fields[site]; }
+    // Asks the processor for what a look at the site will read.
+    void Prefetch(std::size_t site) const {
+        __builtin_prefetch(Fields + site);
+        __builtin_prefetch(Flags + site);
+    }
+
+    int Environments() const { return static_cast<int>(Values.size()); }
+    double ExchangeField(int environment) const { return Values[environment]; }
+    // Sites sum two, three or four terms by the neighbour rule: the kind of a site, and of
+    // each environment, which only sites of that kind can have. (On a torus every site
+    // sums four.)
+    static constexpr int Kinds = 3;
+    int KindOf(std::size_t site) const;
+    int KindOfEnvironment(int environment) const { return EnvironmentKinds[environment]; }
+    // The environment of a site from the neighbours' spins and constants as they stand.
+    int EnvironmentOf(std::size_t site) const;
+
+    // Calls visit(site) for every site of the block, in sweep order.
+    template <typename Visit>
+    void ForEachSite(Visit&& visit) const {
+        for (int i = 1; i <= N; ++i) {
+            for (int j = 1; j <= N; ++j) {
+                visit(IndexOf(i, j));
+            }
+        }
+    }
+
+    // Calls reader(r) for every site whose exchange field has a term of this site's spin.
+    template <typename Reader>
+    void ForEachReader(std::size_t site, Reader&& reader) const {
+        const int i = static_cast<int>(site / Stride) + 1;
+        const int j = static_cast<int>(site % Stride) + 1;
+        if (Periodic) {
+            reader(IndexOf(i, Previous(j)));
+            reader(IndexOf(i, Next(j)));
+            reader(IndexOf(Previous(i), j));
+            reader(IndexOf(Next(i), j));
+            return;
+        }
+        ForEachCopiedReader(i, j, reader);
+    }
+
+private:
+    template <typename Reader>
+    void ForEachCopiedReader(int i, int j, Reader& reader) const;
+    int Number(double value, int kind);
+    unsigned Code(int i, int j) const { return compact_site::TermCode(Flags[IndexOf(i, j)]); }
+    int Previous(int i) const { return i == 1 ? N : i - 1; }
+    int Next(int i) const { return i == N ? 1 : i + 1; }
+
+    std::uint8_t* Flags;
+    const double* Fields;
+    int N;
+    std::size_t Stride;
+    bool Periodic;
+    std::vector<double> Values;
+    std::vector<int> EnvironmentKinds;
+    // The environment of each entry of the table of sums.
+    std::vector<std::uint8_t> TwoEnvironment, ThreeEnvironment, FourEnvironment;
+};
+
+#include "sitereaders.h"
+
+template <typename Reader>
+void TEnvironmentSites::ForEachCopiedReader(int i, int j, Reader& reader) const {
+    ::ForEachReader(i, j, N, [&](int ri, int rj) { reader(IndexOf(ri, rj)); });
+}

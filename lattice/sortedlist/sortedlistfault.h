@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Deliberate faults of the sorted-list dynamics, switched on only by the tests that show
+// the comparison with the reference dynamics catches them. None in every program run.
+enum class TSortedListFault {
+    None,
+    ZeroFieldReverses,       // a local field of exactly 0 counts as unstable
+    ThresholdOneDoubleLate,  // the first unstable field one double beyond the true one
+    ReaderNotRefreshed,      // the last reader of a reversed spin keeps its old environment
+};
+
+inline TSortedListFault SortedListFault = TSortedListFault::None;

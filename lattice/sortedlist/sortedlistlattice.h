@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "commandport.h"
+#include "environmentsites.h"
+
+// A lattice kept stable while the applied field moves along a branch (each spin along
+// its local field, or the field zero), by the sorted-list method. Within one environment
+// the local field L = E + h + H, rounded as the window rounds it, is monotone in the random
+// field h, so one order of the sites by h serves every environment: going down, a +1 spin
+// of environment E becomes unstable sooner the smaller its h. Each environment has a
+// pointer into that order that only moves forward: every site before it would be unstable
+// at the current field were it a +1 spin of that environment, so, the lattice being
+// stable, none is. Moving the field moves the pointers over the sites it makes unstable;
+// an avalanche then grows from neighbour to neighbour in generations. Going up the same
+// holds for -1 spins, the order read from its end. Needs exchange constants >= 0, so that
+// a spin reverses at most once a branch.
+class TSortedListLattice {
+public:
+    explicit TSortedListLattice(TEnvironmentSites& sites);
+
+    // Going down +1 spins can become unstable, going up -1 spins.
+    void StartBranch(TSweepBranch branch);
+    // Moves the field to h (along the branch) and relaxes; returns the spins reversed.
+    long long MoveTo(double h);
+    // The next field along the branch at which a spin becomes unstable, when it is not
+    // beyond `bound`.
+    std::optional<double> NextInstability(double bound);
+
+    // The sum of the n x n spins, kept up to date.
+    long long SpinSum() const { return Sum; }
+    // The generations of the last move's avalanche (0 when it reversed nothing).
+    int Generations() const { return LastGenerations; }
+    TEnvironmentSites& Sites() { return Lattice; }
+
+private:
+    struct TPointer {
+        std::size_t Position = 0;
+        bool Placed = false;     // Position is valid for the current field
+        bool HeadKnown = false;  // Head is the bias E + h of the site there
+        long double Head = 0.0;
+    };
+    static constexpr std::uint8_t Mark = 0x80;  // queued for the next generation
+    static constexpr std::uint8_t EnvironmentBits = 0x7f;
+
+    int EnvironmentAt(std::size_t site) const { return State[site] & EnvironmentBits; }
+    bool Marked(std::size_t site) const { return (State[site] & Mark) != 0; }
+    bool Member(std::size_t site) const { return Lattice.Down(site) == Ascending; }
+    // The sites an environment's pointer walks: those of its kind, in the branch's order.
+    std::size_t Length(int environment) const {
+        const int kind = Lattice.KindOfEnvironment(environment);
+        return KindStart[kind + 1] - KindStart[kind];
+    }
+    std::size_t SiteAt(int environment, std::size_t position) const {
+        const int kind = Lattice.KindOfEnvironment(environment);
+        return Ascending ? Order[KindStart[kind + 1] - 1 - position]
+                         : Order[KindStart[kind] + position];
+    }
+    // Whether a spin of the branch's orientation in this environment is unstable at h.
+    bool Unstable(long double bias, double h) const;
+    long double Bias(int environment, std::size_t site) const;
+    bool Crossed(int environment, std::size_t site, double h) const;
+    double FirstUnstableField(long double bias) const;
+
+    void Queue(std::size_t site);
+    // The pointers walk the order one way: what lies a little ahead is asked for early.
+    // (Inline: out of line, the compiler takes a function of prefetches alone for one
+    // without effect and drops its calls.)
+    void PrefetchAhead(int environment, std::size_t position) const {
+        constexpr std::size_t Distance = 2;
+        if (position + Distance < Length(environment)) {
+            const std::size_t site = SiteAt(environment, position + Distance);
+            Lattice.Prefetch(site);
+            __builtin_prefetch(State.data() + site);
+        }
+    }
+    void PlaceAtCurrentField(int environment);
+    void QueueUnstableEverywhere(double h);
+    void QueueCrossedSites(double h);
+    void Refresh(std::size_t site, double h, bool stale);
+    long long Relax(double h);
+
+    TEnvironmentSites& Lattice;
+    std::array<std::size_t, 4> KindStart{};
+    std::vector<std::uint32_t> Order;
+    std::vector<std::uint8_t> State;  // environment and mark, by storage index
+    std::vector<long long> Members;   // spins of the branch's orientation per environment
+    std::vector<TPointer> Pointers;
+    std::vector<int> Active;
+    std::vector<std::uint32_t> Current, Next;
+    bool Ascending = false;
+    bool Started = false;  // whether the branch made its first move
+    double Field = 0.0;    // the field the lattice is stable at
+    long long Sum = 0;
+    int LastGenerations = 0;
+};
