@@ -12,3 +12,7 @@ void EvaluateExchangeEnergy(TLatticeState& s, int n) {
     FillWithBoundaryCopy(s.ExchangeEnergy, n,
                          [&](int i, int j) { return StoreDouble(GeneratedSum<true>(s, i, j)); });
 }
+
+void TLatticeState::FormExchangeEnergies(int n) {
+    EvaluateExchangeEnergy(*this, n);
+}

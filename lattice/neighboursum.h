@@ -70,3 +70,9 @@ inline double ExchangeFieldAt(const TLatticeState& s, int i, int j, int n) {
 // Whole-map passes over 1..N x 1..N in sweep order.
 void EvaluateExchangeField(TLatticeState& s, int n);
 void EvaluateExchangeEnergy(TLatticeState& s, int n);
+
+inline double TLatticeState::UpdateExchangeField(int i, int j, int n) {
+    const double field = ExchangeFieldAt(*this, i, j, n);
+    ExchangeField(i, j) = field;
+    return field;
+}

@@ -3,11 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "boundarycopy.h"
+#include "checkedarith.h"
+#include "commandport.h"
 #include "compactsite.h"
 #include "eventsweepstore.h"
 #include "exchangesums.h"
+#include "latticestorage.h"
 #include "pagearray.h"
 #include "runscalars.h"
 
@@ -17,7 +21,8 @@
 // spins are +1 or -1 (what the exchange command leaves). The exchange field is looked up
 // from the neighbours' codes (exchangesums.h). Sites are stored row by row, (i, j) at
 // (i - 1) N + j - 1; a lattice can be sized again for the next realization and keeps its
-// pages when the size stays.
+// pages when the size stays. It is a lattice storage (latticestorage.h): a site's key is its
+// index.
 class TCompactLattice : public TRunScalars {
 public:
     // N x N sites, every spin +1, not enhanced, random field 0. N >= 2: a lattice of
@@ -65,6 +70,77 @@ public:
         return ExchangeSums.Four[code(si, sj - 1) | code(si, sj + 1) << 2 | code(si - 1, sj) << 4 |
                                  code(si + 1, sj) << 6];
     }
+    // The rule at an interior site, from its flags in place: the four terms' codes in the
+    // rule's order (previous in row, next in row, previous row, next row).
+    static unsigned InteriorCode(const std::uint8_t* site, std::size_t stride) {
+        using compact_site::TermCode;
+        return TermCode(site[-1]) | TermCode(site[1]) << 2 | TermCode(*(site - stride)) << 4 |
+               TermCode(*(site + stride)) << 6;
+    }
+    double InteriorExchangeField(std::size_t k) const {
+        return ExchangeSums.Four[InteriorCode(Flags() + k, static_cast<std::size_t>(N))];
+    }
+
+    // The exchange command's steps. Every enhanced site takes the same constant; it is
+    // set for the whole lattice when the command ends.
+    void StartExchange(int n) {
+        Resize(n);  // every spin +1
+        PendingEnhancement.reset();
+    }
+    void SetExchange(int i, int j, bool enhanced, double constant);
+    void EndExchange() {
+        SetEnhancement(PendingEnhancement.value_or(1.0));
+        PendingEnhancement.reset();
+    }
+    // The energies are not kept: with every spin +1 a site's energy is its exchange field.
+    void FormExchangeEnergies(int) {}
+    double ExchangeEnergyAt(int i, int j) const { return ExchangeFieldAt(i, j); }
+
+    // The random-field command's steps.
+    void ClearRandomFields(int n);
+    void SetRandomField(int i, int j, double value) { RandomFieldOf(i, j) = value; }
+    double RandomFieldAt(int i, int j) const { return RandomFieldOf(i, j); }
+
+    // A visit's steps, by key. Only the signs of the local fields are kept.
+    double SpinAt(std::size_t k) const {
+        return (Flags()[k] & compact_site::SpinDown) != 0 ? -1.0 : 1.0;
+    }
+    bool FlipsAt(TSweepBranch branch, std::size_t k) const {
+        return ::FlipsAt(branch, PrevSign(k), LocalSign(k));
+    }
+    void Reverse(std::size_t k) const { Flags()[k] ^= compact_site::SpinDown; }
+    void ShiftLocalField(std::size_t k) const {
+        Flags()[k] = compact_site::WithSigns(Flags()[k], LocalSign(k), LocalSign(k));
+    }
+    // The lattice keeps no exchange field: it is looked up from the current spins.
+    double UpdateExchangeField(int i, int j, int) const {
+        if (i > 1 && i < N && j > 1 && j < N) [[likely]] {
+            return InteriorExchangeField(Index(i, j));
+        }
+        return ExchangeFieldAt(i, j);
+    }
+    void SetLocalField(std::size_t k, double exchangeField, double h) const {
+        Flags()[k] = compact_site::WithSigns(Flags()[k], PrevSign(k),
+                                             LocalFieldSign(exchangeField, RandomFields()[k], h));
+    }
+    void StartLocalFields(std::size_t k, double exchangeField, double h) const {
+        const TFieldSign sign = LocalFieldSign(exchangeField, RandomFields()[k], h);
+        Flags()[k] = compact_site::WithSigns(Flags()[k], sign, sign);
+    }
+    TFieldSign PrevSign(std::size_t k) const { return compact_site::PrevSign(Flags()[k]); }
+    TFieldSign LocalSign(std::size_t k) const { return compact_site::LocalSign(Flags()[k]); }
+
+    // The local field's sign after step 4 of a visit: the window adds the exchange field,
+    // the random field and the applied field at extended precision and stores a double.
+    static TFieldSign LocalFieldSign(double exchangeField, double randomField, double h) {
+        return SignOf(StoreDouble(static_cast<long double>(exchangeField) + randomField + h));
+    }
+
+    // Counting and resetting over the whole lattice (n is its size).
+    long SpinSum(int n) const;
+    std::int32_t CountSpins(int n, double value) const;
+    void ResetSpins(int n) const;
+    void ReportBranchEnd(TCommandPort& window, TSweepBranch branch, int n) const;
 
     // The event-driven sweep's schedule and sets, kept for the next run of this size.
     TEventSweepStore EventStore;
@@ -81,4 +157,7 @@ private:
     TPageArray FieldPages;
     TExchangeSums ExchangeSums;
     double EnhancementConstant = 1.0;
+    std::optional<double> PendingEnhancement;
 };
+
+static_assert(LatticeStorage<TCompactLattice>);

@@ -4,114 +4,85 @@
 #include <optional>
 
 #include "avalanches.h"
-#include "stablelattice.h"
+#include "singleentryrule.h"
 #include "sweepsequence.h"
 
-// One loop of the adiabatic dynamics after the "Run" command's reads: going down from H0
+// The adiabatic way of moving the field through the "Run" sequence: going down from H0
 // the field jumps to each next instability, where the lattice relaxes (one avalanche),
-// until the next one would lie below H_min; then up from H_min to H0 the same way. The
-// loop is plotted and written as the window's Run does, with one point at the start of each
-// branch, one after every avalanche and one at its end; a coercive field is the field of
-// the avalanche that brought the magnetization to 0 or across it. The spins are left as
-// they end. `State` holds the run's scalars (CountSpins and ReportBranchEnd take it);
-// `Lattice` keeps the spins stable as the field moves (StartBranch, MoveTo,
-// NextInstability, SpinSum).
-template <typename State, typename Lattice>
-class TAdiabaticLoop {
+// until the next one would lie below H_min; then up from H_min to H0 the same way. One
+// point at the start of each branch, one after every avalanche and one at its end; a
+// crossing is the avalanche that brought the magnetization to 0 or across it, at that
+// avalanche's field. `Lattice` keeps the spins stable as the field moves (StartBranch,
+// MoveTo, NextInstability, SpinSum).
+template <typename Lattice>
+class TAvalancheMoves {
 public:
-    TAdiabaticLoop(State& s, TCommandPort& window, const TSweepInputs& in, Lattice& lattice,
-                   int loop, TAvalancheRecord& record)
-        : S(s),
-          Window(window),
-          In(in),
-          Dynamics(lattice),
-          Loop(loop),
-          Record(record),
-          Sites(static_cast<long double>(in.N * in.N)) {}
+    static constexpr bool FromInitialPass = false;
+    static constexpr bool ResetsSpins = false;
 
-    void Run() {
-        using namespace hysteresis_detail;
-        S.MinMagnetization = 1.0;
-        S.MaxMagnetization = 0.5;
-        Window.DrawLoopFrame();
-        Window.SetProgressRange(0, 100);
-        S.UpSpinCount = 0;
-        S.DownSpinCount = 0;
+    TAvalancheMoves(TCommandPort& window, const TSweepInputs& in, Lattice& lattice, int loop,
+                    TAvalancheRecord& record)
+        : Window(window), In(in), Dynamics(lattice), Loop(loop), Record(record) {}
+
+    template <typename Book>
+    void Branch(TSweepBranch branch, Book& book) {
         const double h0 = StoreDouble(In.H0);
         const double hmin = StoreDouble(In.Hmin);
-        Branch(TSweepBranch::Descending, h0, hmin);
-        S.UpSpinCount = CountSpins(S, In.N, 1.0);
-        Branch(TSweepBranch::Ascending, hmin, h0);
-        S.DownSpinCount = CountSpins(S, In.N, -1.0);
-        Window.WriteResult(TReadout::UpFractionAtHmin,
-                           static_cast<long double>(S.UpSpinCount) / Sites);
-        Window.WriteResult(TReadout::DownFractionAtHmax,
-                           static_cast<long double>(S.DownSpinCount) / Sites);
-        Window.WriteResult(TReadout::OpenEnd, 1.0L - Magnetization);
-    }
-
-private:
-    void Branch(TSweepBranch branch, double from, double to) {
-        using namespace hysteresis_detail;
+        const bool descending = branch == TSweepBranch::Descending;
+        const double from = descending ? h0 : hmin;
+        const double to = descending ? hmin : h0;
         Dynamics.StartBranch(branch);
         Avalanche(branch, from);  // what is unstable where the branch starts
-        Point(branch, from);
+        Point(book, branch, from);
         double last = from;
         while (const std::optional<double> h = Dynamics.NextInstability(to)) {
             Window.FieldLeaves(branch, *h);
             Avalanche(branch, *h);
-            Point(branch, *h);
+            Point(book, branch, *h);
             last = *h;
         }
         Window.FieldLeaves(branch, std::nullopt);
         if (last != to) {
-            Point(branch, to);
+            Point(book, branch, to);
         }
-        ReportBranchEnd(S, Window, branch, In.N);
     }
+    void Finish() {}
+    void Abandon() noexcept {}
 
+    // Small avalanches often bring the magnetization to exactly 0: that avalanche's
+    // field is the crossing, as is that of one that jumps across 0.
+    static bool Crosses(TSweepBranch branch, double before, double after) {
+        return branch == TSweepBranch::Descending ? before > 0.0 && after <= 0.0
+                                                  : before < 0.0 && after >= 0.0;
+    }
+    static double CoerciveField(TSweepBranch, double h) { return h; }
+
+private:
     void Avalanche(TSweepBranch branch, double h) {
         const long long size = Dynamics.MoveTo(h);
         if (size > 0) {
             Record.Add(Loop, branch, h, size);
         }
     }
-
-    // The window's bookkeeping of a loop point, with an avalanche's field as the crossing.
-    void Point(TSweepBranch branch, double h) {
-        using namespace hysteresis_detail;
-        const bool descending = branch == TSweepBranch::Descending;
-        const double before = Magnetization;
-        (descending ? S.PrevMagnetizationDown : S.PrevMagnetizationUp) = before;
-        Magnetization =
-            StoreDouble(CheckedDivide(static_cast<long double>(Dynamics.SpinSum()), Sites));
-        // Small avalanches often bring the magnetization to exactly 0: that avalanche's
-        // field is the crossing, as is that of one that jumps across 0.
-        const bool crossed = descending ? before > 0.0 && Magnetization <= 0.0
-                                        : before < 0.0 && Magnetization >= 0.0;
-        if (crossed) {
-            if (descending) {
-                S.CoerciveFieldDown = h;
-            } else {
-                S.CoerciveFieldUp = h;
-                Window.WriteResult(TReadout::ExchangeBiasShift, ExchangeBiasShift(S));
-                Window.WriteResult(TReadout::Coercivity, Coercivity(S));
-            }
-        }
-        ShowLoopPoint(S, Window, In.H0, branch, h, Magnetization);
-        S.AppliedField = h;
-        Window.SetSweepProgress(branch, h);
+    template <typename Book>
+    void Point(Book& book, TSweepBranch branch, double h) {
+        book.Point(*this, branch, h, static_cast<long double>(Dynamics.SpinSum()));
+        book.MoveTo(branch, h);
     }
 
-    State& S;
     TCommandPort& Window;
     const TSweepInputs& In;
     Lattice& Dynamics;
     int Loop;
     TAvalancheRecord& Record;
-    long double Sites;
-    double Magnetization = 0.0;
 };
 
-void RunAdiabaticLoop(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
-                      TStableLattice& lattice, int loop, TAvalancheRecord& record);
+// One loop of the adiabatic dynamics after the "Run" command's reads, with the run's
+// scalars in `s`. The spins are left as they end.
+template <SweepState State, typename Lattice>
+void RunAdiabaticLoop(State& s, TCommandPort& window, const TSweepInputs& in, Lattice& lattice,
+                      int loop, TAvalancheRecord& record) {
+    TAvalancheMoves<Lattice> moves(window, in, lattice, loop, record);
+    TSingleEntryRule unused;  // no initial pass: the lattice is kept stable throughout
+    RunFieldSequence(s, window, in, unused, moves);
+}

@@ -44,7 +44,7 @@ void TSortedDynamicsRun::RunLoop(TCommandPort& window, int loop, bool reportsSpi
         }
     }
     if (Options.Dynamics == TDynamics::Adiabatic) {
-        TAdiabaticLoop(State, window, in, *Lattice, loop, Record).Run();
+        RunAdiabaticLoop(State, window, in, *Lattice, loop, Record);
         return;
     }
     TSortedRelaxingSweeper sweeper{*Lattice, std::nullopt};

@@ -3,12 +3,12 @@
 
 #include "sitemap.h"
 
-void ReportBranchEnd(const TSortedRunState& s, TCommandPort& window, TSweepBranch branch, int n) {
-    const TEnvironmentSites& sites = *s.Sites;
+void TSortedRunState::ReportBranchEnd(TCommandPort& window, TSweepBranch branch, int n) const {
+    const TEnvironmentSites& sites = *Sites;
     const auto spin = [&sites](int i, int j) {
         return sites.Down(sites.IndexOf(i, j)) ? -1.0 : 1.0;
     };
-    if (!s.ReportsSpins) {
+    if (!ReportsSpins) {
         window.BranchEnded(branch, TSiteMap(0), 0);
         window.BranchEndedSpins(branch, n, spin);
         return;
@@ -22,8 +22,8 @@ void ReportBranchEnd(const TSortedRunState& s, TCommandPort& window, TSweepBranc
     window.BranchEnded(branch, spins, n);
 }
 
-std::int32_t CountSpins(const TSortedRunState& s, int n, double value) {
-    const TEnvironmentSites& sites = *s.Sites;
+std::int32_t TSortedRunState::CountSpins(int n, double value) const {
+    const TEnvironmentSites& sites = *Sites;
     const bool down = value == -1.0;
     std::int32_t found = 0;
     for (int i = 1; i <= n; ++i) {

@@ -5,6 +5,7 @@
 
 #include "commandport.h"
 #include "environmentsites.h"
+#include "latticestorage.h"
 #include "runscalars.h"
 
 // The "Run" sequence's scalars for the sorted-list dynamics, and the parts of the sequence
@@ -13,13 +14,11 @@ struct TSortedRunState : TRunScalars {
     TEnvironmentSites* Sites = nullptr;
     // Whether the branch ends hand the spins over as a map of doubles.
     bool ReportsSpins = true;
+
+    void ReportBranchEnd(TCommandPort& window, TSweepBranch branch, int n) const;
+    std::int32_t CountSpins(int n, double value) const;
+    // The spins a loop ends with are the next loop's start: they stay.
+    void ResetSpins(int) {}
 };
 
-// The relaxation reads no local field of the sweep before, so the initial pass has nothing
-// to form.
-struct TNoInitialPass {};
-inline void InitialPass(TSortedRunState&, int, TNoInitialPass&) {}
-void ReportBranchEnd(const TSortedRunState& s, TCommandPort& window, TSweepBranch branch, int n);
-std::int32_t CountSpins(const TSortedRunState& s, int n, double value);
-// The spins a loop ends with are the next loop's start: they stay.
-inline void ResetSpins(TSortedRunState&, int) {}
+static_assert(SweepState<TSortedRunState>);

@@ -8,6 +8,7 @@
 #include "branchfields.h"
 #include "fullprecision.h"
 #include "headlessport.h"
+#include "latticestate.h"
 
 namespace {
 

@@ -259,6 +259,40 @@ TEST(LeeCommand, FailuresLeaveTheStateAsFarAsTheCommandGot) {
     }
 }
 
+// A command that fails after seeding has drawn a number for every generated site, as it
+// draws them all before it reads the dilution level, so the next command's numbers are
+// the same whether the failure comes at the dilution level, at the first enhanced site
+// or at none.
+TEST(LeeCommand, FailuresLeaveTheGeneratorPastEveryGeneratedSite) {
+    struct TCase {
+        const char* Size;
+        const char* Dilution;
+        const char* Enhancement;
+        int Generated;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"6", "0,04", "10", 25, "'0,04' is not a valid floating point value"},
+        {"6", "0.5", "ten", 25, "'ten' is not a valid floating point value"},
+        {"6", "1", "ten", 25, "'ten' is not a valid floating point value"},
+        {"1", "1", "ten", 1, "'ten' is not a valid floating point value"},
+        {"6", "0.5", "10", 25, ""},
+    };
+    for (const TCase& c : cases) {
+        TLee lee;
+        lee.Window.SetText(TParameter::LatticeSize, c.Size);
+        lee.Window.SetText(TParameter::DilutionLevel, c.Dilution);
+        lee.Window.SetText(TParameter::EnhancementConstant, c.Enhancement);
+        EXPECT_EQ(lee.Run(), c.Error) << c.Size << " " << c.Dilution << " " << c.Enhancement;
+        TUniformGenerator replica;
+        replica.Seed(Seed);
+        for (int k = 0; k < c.Generated; ++k)
+            replica.NextUniform();
+        EXPECT_EQ(lee.Generator.NextUniform(), replica.NextUniform())
+            << c.Size << " " << c.Dilution << " " << c.Enhancement;
+    }
+}
+
 TEST(LeeCommand, LaterSmallerLatticeLeavesTheOuterSitesAlone) {
     TLee lee;
     lee.Window.SetText(TParameter::LatticeSize, "20");

@@ -98,8 +98,11 @@ CASES
 long=(--size 100 --steps 10000 --realizations 90)
 "$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/long-whole" >"$work/long-whole.txt" ||
     fail "long study: one process"
+# mpirun kills what is left of a job one second after a rank dies; a crowded machine
+# needs longer for rank 0 to name the dead rank and let the lock go.
 for victim in all one; do
-    "${launch[@]}" "$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/stop-$victim" \
+    "${launch[@]}" --mca odls_base_sigkill_timeout 20 "$runner" "${long[@]}" --seed 9 \
+        --threads 1 --out "$work/stop-$victim" \
         >/dev/null \
         2>"$work/stop.err" &
     mpirun_pid=$!

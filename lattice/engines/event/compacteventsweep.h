@@ -8,8 +8,10 @@
 #include "changepainter.h"
 #include "commandport.h"
 #include "compactlattice.h"
+#include "eventsweepframe.h"
 #include "rankset.h"
 #include "stepschedule.h"
+#include "sweepinputs.h"
 #include "thresholdsearch.h"
 
 // The event-driven sweep on the compact lattice: at every field step only the sites
@@ -50,18 +52,19 @@ struct TEventBands {
 // The bands that pay on a lattice of N x N: none where the lattice stays in the caches.
 TEventBands DefaultEventBands(int n);
 
-class TCompactEventSweeper {
+class TCompactEventSweeper : public TEventSweepFrame<TCompactEventSweeper> {
 public:
     // May throw std::bad_alloc, before anything of the lattice has changed.
-    TCompactEventSweeper(TCompactLattice& lattice, TCommandPort& window,
-                         const TBranchFields& fields, double fieldStep, TEventBands bands = {});
+    TCompactEventSweeper(TCompactLattice& lattice, TCommandPort& window, const TSweepInputs& in,
+                         const TBranchFields& fields, TEventBands bands = {});
 
-    // The sweeper interface of RunSweepSequence.
-    double Sweep(TSweepBranch branch, double h);
+    // With Sweep (TEventSweepFrame), the sweeper interface of RunSweepSequence.
     void Finish() {}
     void Abandon() noexcept {}
 
 private:
+    friend class TEventSweepFrame<TCompactEventSweeper>;
+
     struct TCornerFlip {
         int I;
         int J;
@@ -78,7 +81,9 @@ private:
         const std::uint8_t* FirstRows;
     };
 
+    void StartBranch(bool first);
     void FullSweep(double h);
+    void StepSweep(double h);
     void EventSweep(double h);
     void TakeScheduled(TRankSet& due, std::uint32_t rank);
     void VisitDue(TRankSet& due, std::size_t first, std::size_t end, double h);
@@ -97,18 +102,12 @@ private:
     TCompactLattice& Lattice;
     TCommandPort& Window;
     const int N;
-    const TBranchFields& Fields;
-    const double FieldStep;
     // The lattice's store, prepared for this run.
     TStepSchedule& Schedule;
     TRankSet& Current;  // this step's visits still to come
     TRankSet& Next;     // the next step's visits
-    TThresholdSearch Search;
     TSiteMap CornerSpins;
     TChangePainter Painter;
-    TSweepBranch Branch = TSweepBranch::Descending;
-    std::uint32_t Step = 0;
-    bool Swept = false;
     long SpinSum = 0;
     TStepTargets Targets;
 

@@ -10,10 +10,9 @@
 #include "hysteresisengines.h"
 #include "uniformgenerator.h"
 
-// The three commands on the compact lattice, for the runner. Each makes the window calls
-// of its window counterpart (commands.h, hysteresiscommand.h) in the same order with the
-// same values and draws the same random numbers, so every result, map and error is the
-// same, on these conditions, which the caller makes sure of:
+// The three commands on the compact lattice, for the runner: the window's commands,
+// written once over the lattice storage, so every result, map and error is the same,
+// on these conditions, which the caller makes sure of:
 // - the commands run in the order LEE, QRF, Run, on one lattice, from a fresh start;
 // - the box texts do not change, and the size converts to 2 .. `capacity`;
 // - no sum or local field can overflow the double range (the runner checks a bound).
@@ -22,7 +21,7 @@ void RunCompactLeeCommand(TCompactLattice& lattice, TCommandPort& window,
 void RunCompactQrfCommand(TCompactLattice& lattice, TCommandPort& window,
                           TUniformGenerator& generator);
 // Sweeps with the engine `choice` asks for, by cost unless told, and the event-driven
-// sweep's bands for the size unless told (compactsweep.h).
+// sweep's bands for the size unless told (compacteventsweep.h).
 void RunCompactHysteresisCommand(TCompactLattice& lattice, TCommandPort& window, int capacity,
                                  TEngineChoice choice = TEngineChoice::ByCost,
                                  std::optional<TEventBands> bands = std::nullopt);

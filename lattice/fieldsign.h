@@ -10,6 +10,17 @@
 // are nonzero of the same sign. Ordered as the values are.
 enum class TFieldSign : std::uint8_t { Negative = 0, Zero = 1, Positive = 2 };
 
+// Sign tests of a product of two doubles without forming it: negative means both
+// nonzero and of opposite sign, positive both nonzero and of the same sign.
+namespace hysteresis_detail {
+inline bool ProductNegative(double a, double b) {
+    return (a < 0.0 && b > 0.0) || (a > 0.0 && b < 0.0);
+}
+inline bool ProductPositive(double a, double b) {
+    return (a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0);
+}
+}  // namespace hysteresis_detail
+
 inline TFieldSign SignOf(double value) {
     return static_cast<TFieldSign>(static_cast<int>(value >= 0.0) + static_cast<int>(value > 0.0));
 }

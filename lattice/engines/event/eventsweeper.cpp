@@ -10,7 +10,6 @@
 #include "neighboursum.h"
 #include "nextvisit.h"
 #include "sitereaders.h"
-#include "sweepsequence.h"
 
 namespace {
 
@@ -19,75 +18,54 @@ std::uint8_t PackSigns(TFieldSign prev, TFieldSign local) {
                                      (static_cast<unsigned>(local) << 2));
 }
 
-TMapPanel PanelOf(TSweepBranch branch) {
-    return branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
-}
-
 std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
 }
 
 }  // namespace
 
-TEventSweeper::TEventSweeper(TLatticeState& s, TCommandPort& window, int n,
-                             const TBranchFields& fields, double fieldStep)
-    : S(s),
-      N(n),
+TEventSweeper::TEventSweeper(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
+                             const TBranchFields& fields)
+    : TEventSweepFrame(fields, in.FieldStep),
+      S(s),
+      N(in.N),
       Stride(static_cast<std::size_t>(s.Capacity())),
-      Fields(fields),
-      FieldStep(fieldStep),
-      Schedule(SiteCount(n)),
-      Current(SiteCount(n)),
-      Next(SiteCount(n)),
-      Painter(s.Spin, window, n),
+      Schedule(SiteCount(in.N)),
+      Current(SiteCount(in.N)),
+      Next(SiteCount(in.N)),
+      Painter(s.Spin, window, in.N),
       Spins(s.Spin.Values.data()),
       ExchangeFields(s.ExchangeField.Values.data()),
       Random(s.RandomField.Values.data()),
-      Terms(s.LocalField.Values.data()),
-      Search(TSweepBranch::Descending, fields.Descending, fieldStep) {
-    if (n > 1) {
-        RowMagic = UINT64_MAX / static_cast<std::uint64_t>(n) + 1;
+      Terms(s.LocalField.Values.data()) {
+    if (N > 1) {
+        RowMagic = UINT64_MAX / static_cast<std::uint64_t>(N) + 1;
     }
     // Most sweeps change few exchange fields; a sweep that changes more clears the
     // marks by a pass over all sites instead, which costs no more than its visits.
-    ChangedSites.resize(SiteCount(n) / 8 + 64);
-    SpinSum = static_cast<long>(hysteresis_detail::SpinSum(s, n));
+    ChangedSites.resize(SiteCount(N) / 8 + 64);
+    SpinSum = s.SpinSum(N);
 }
 
-double TEventSweeper::Sweep(TSweepBranch branch, double h) {
-    if (!Swept || branch != Branch) {
-        const bool first = !Swept;
-        Branch = branch;
-        Step = 0;
-        Search = TThresholdSearch(branch, Fields.Of(branch), FieldStep);
-        assert(Search.Steps() > 0 && Search.Field(0) == h);
-        if (first) {
-            // The signs of the initial pass's maps, the spins, and from here on the
-            // terms in LocalField.
-            const double* const exchange = S.Exchange.Values.data();
-            std::uint32_t rank = 0;
-            for (int i = 1; i <= N; ++i) {
-                for (int j = 1; j <= N; ++j, ++rank) {
-                    const std::size_t at = MapIndex(i, j);
-                    const double spin = Spins[at];
-                    const std::uint8_t flags =
-                        PackSigns(SignOf(S.PrevLocalField.Values[at]), SignOf(Terms[at])) |
-                        (spin != 0.0 ? SpinNonzero : 0) | (std::signbit(spin) ? SpinNegative : 0);
-                    Schedule.Set(rank, TStepSchedule::Never, flags);
-                    Terms[at] = exchange[at] * spin;
-                }
-            }
-        }
-        FullSweep(h);
-        Swept = true;
-        Painter.PaintAll(PanelOf(branch));
-    } else {
-        ++Step;
-        assert(Step < Search.Steps() && Search.Field(Step) == h);
-        EventSweep(h);
-        Painter.PaintChanges(PanelOf(branch));
+// The signs of the initial pass's maps, the spins, and from here on the terms in
+// LocalField.
+void TEventSweeper::StartBranch(bool first) {
+    if (!first) {
+        return;
     }
-    return static_cast<double>(SpinSum);
+    const double* const exchange = S.Exchange.Values.data();
+    std::uint32_t rank = 0;
+    for (int i = 1; i <= N; ++i) {
+        for (int j = 1; j <= N; ++j, ++rank) {
+            const std::size_t at = MapIndex(i, j);
+            const double spin = Spins[at];
+            const std::uint8_t flags = PackSigns(S.PrevSign(at), S.LocalSign(at)) |
+                                       (spin != 0.0 ? SpinNonzero : 0) |
+                                       (std::signbit(spin) ? SpinNegative : 0);
+            Schedule.Set(rank, TStepSchedule::Never, flags);
+            Terms[at] = exchange[at] * spin;
+        }
+    }
 }
 
 void TEventSweeper::Finish() {
@@ -197,7 +175,7 @@ void TEventSweeper::FullSweep(double h) {
                    [&](std::uint32_t rank, int i, int j) { Visit<true>(rank, i, j, h); });
 }
 
-void TEventSweeper::EventSweep(double h) {
+void TEventSweeper::StepSweep(double h) {
     ClearChangedMarks();
     std::swap(Current, Next);
     // The sites whose sign changes at this step join those the sweep before scheduled.

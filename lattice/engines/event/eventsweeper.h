@@ -7,10 +7,12 @@
 #include "branchfields.h"
 #include "changepainter.h"
 #include "commandport.h"
+#include "eventsweepframe.h"
 #include "fieldsign.h"
 #include "latticestate.h"
 #include "rankset.h"
 #include "stepschedule.h"
+#include "sweepinputs.h"
 #include "thresholdsearch.h"
 
 // The event-driven engine: at every field step it visits only the sites whose visit
@@ -46,19 +48,20 @@
 // traversal enters, a quarter for the two sets of sites due in this and the next step,
 // and half a byte for the list of sites whose exchange field changed in a sweep. Plus
 // 8 bytes a field step for the fields of both branches.
-class TEventSweeper {
+class TEventSweeper : public TEventSweepFrame<TEventSweeper> {
 public:
     // Allocates everything the run needs; may throw std::bad_alloc, before anything
     // of the state has changed.
-    TEventSweeper(TLatticeState& s, TCommandPort& window, int n, const TBranchFields& fields,
-                  double fieldStep);
+    TEventSweeper(TLatticeState& s, TCommandPort& window, const TSweepInputs& in,
+                  const TBranchFields& fields);
 
-    // The sweeper interface of RunSweepSequence.
-    double Sweep(TSweepBranch branch, double h);
+    // With Sweep (TEventSweepFrame), the sweeper interface of RunSweepSequence.
     void Finish();
     void Abandon() noexcept;
 
 private:
+    friend class TEventSweepFrame<TEventSweeper>;
+
     // A site's flags, the payload of its schedule word.
     static constexpr std::uint8_t PrevSignBits = 3;        // the sign of PrevLocalField
     static constexpr int LocalSignShift = 2;               // and of LocalField (TFieldSign)
@@ -67,8 +70,9 @@ private:
     static constexpr std::uint8_t SpinNonzero = 1u << 6;   // its spin: +-1 or +-0,
     static constexpr std::uint8_t SpinNegative = 1u << 7;  // and its sign bit
 
+    void StartBranch(bool first);
     void FullSweep(double h);
-    void EventSweep(double h);
+    void StepSweep(double h);
     template <bool FullSweep>
     void Visit(std::uint32_t rank, int i, int j, double h);
     template <bool FullSweep>
@@ -95,8 +99,6 @@ private:
     TLatticeState& S;
     const int N;
     const std::size_t Stride;
-    const TBranchFields& Fields;
-    const double FieldStep;
     std::uint64_t RowMagic = 0;
 
     // When each site is due: the step at which its local field changes sign, if that
@@ -122,10 +124,5 @@ private:
     // Sites of row 1 and column 1 and N = 1 read Exchange and Spin themselves.
     double* const Terms;
 
-    // Where the run stands: the branch and step of the last complete sweep.
-    TSweepBranch Branch = TSweepBranch::Descending;
-    std::uint32_t Step = 0;
-    bool Swept = false;
     bool Finished = false;
-    TThresholdSearch Search;
 };

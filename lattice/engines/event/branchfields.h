@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "sweepsequence.h"
+#include "sweepinputs.h"
 
 // The applied fields at which each branch sweeps, formed before the run by the same
 // recurrence and the same bounds as the command's loops (sweepsequence.h), so entry k

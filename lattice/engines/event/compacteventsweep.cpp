@@ -34,10 +34,6 @@ std::size_t SiteCount(int n) {
     return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
 }
 
-TMapPanel PanelOf(TSweepBranch branch) {
-    return branch == TSweepBranch::Descending ? TMapPanel::HMin : TMapPanel::HMax;
-}
-
 TEventBands Usable(TEventBands bands) {
     return bands.Rows >= 2 && bands.Steps >= 1 ? bands : TEventBands{};
 }
@@ -46,15 +42,6 @@ TEventBands Usable(TEventBands bands) {
 TEventSweepStore& PreparedStore(TCompactLattice& lattice) {
     lattice.EventStore.Prepare(SiteCount(lattice.Size()));
     return lattice.EventStore;
-}
-
-long SpinSumOf(const TCompactLattice& lattice) {
-    long sum = 0;
-    const std::size_t sites = SiteCount(lattice.Size());
-    for (std::size_t k = 0; k < sites; ++k) {
-        sum += (lattice.Flags()[k] & SpinDown) != 0 ? -1 : 1;
-    }
-    return sum;
 }
 
 }  // namespace
@@ -69,20 +56,18 @@ TEventBands DefaultEventBands(int n) {
 }
 
 TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TCommandPort& window,
-                                           const TBranchFields& fields, double fieldStep,
+                                           const TSweepInputs& in, const TBranchFields& fields,
                                            TEventBands bands)
-    : Lattice(lattice),
+    : TEventSweepFrame(fields, in.FieldStep),
+      Lattice(lattice),
       Window(window),
       N(lattice.Size()),
-      Fields(fields),
-      FieldStep(fieldStep),
       Schedule(PreparedStore(lattice).Schedule.value()),
       Current(lattice.EventStore.Current.value()),
       Next(lattice.EventStore.Next.value()),
-      Search(TSweepBranch::Descending, fields.Descending, fieldStep),
       CornerSpins(std::min(N, TChangePainter::Corner)),
       Painter(CornerSpins, window, N),
-      SpinSum(SpinSumOf(lattice)),
+      SpinSum(lattice.SpinSum(N)),
       Targets{&Current, &Next, &SpinSum, nullptr, nullptr},
       Bands(Usable(bands)) {
     if (Bands.Rows != 0) {
@@ -112,33 +97,24 @@ TCompactEventSweeper::TCompactEventSweeper(TCompactLattice& lattice, TCommandPor
     }
 }
 
-double TCompactEventSweeper::Sweep(TSweepBranch branch, double h) {
-    if (!Swept || branch != Branch) {
-        Branch = branch;
-        Step = 0;
-        Search = TThresholdSearch(branch, Fields.Of(branch), FieldStep);
-        FullSweep(h);
-        Swept = true;
-        FirstRun = 1;  // no banded step run yet in this branch
-        LastRun = 0;
-        Painter.PaintAll(PanelOf(branch));
-    } else {
-        ++Step;
-        if (Bands.Rows == 0) {
-            EventSweep(h);
-        } else {
-            if (std::bit_cast<std::uint64_t>(h) !=
-                std::bit_cast<std::uint64_t>(Fields.Of(branch).at(Step))) {
-                throw std::logic_error("a banded step's field is not the branch's");
-            }
-            if (Step > LastRun || Step < FirstRun) {
-                RunBandedSteps(Step);
-            }
-            HandOutStep(Step);
-        }
-        Painter.PaintChanges(PanelOf(branch));
+void TCompactEventSweeper::StartBranch(bool) {
+    FirstRun = 1;  // no banded step run yet in this branch
+    LastRun = 0;
+}
+
+void TCompactEventSweeper::StepSweep(double h) {
+    if (Bands.Rows == 0) {
+        EventSweep(h);
+        return;
     }
-    return static_cast<double>(SpinSum);
+    if (std::bit_cast<std::uint64_t>(h) !=
+        std::bit_cast<std::uint64_t>(Fields.Of(Branch).at(Step))) {
+        throw std::logic_error("a banded step's field is not the branch's");
+    }
+    if (Step > LastRun || Step < FirstRun) {
+        RunBandedSteps(Step);
+    }
+    HandOutStep(Step);
 }
 
 // One site's visit: the flip decision, the exchange field from the current spins, the
@@ -157,10 +133,7 @@ inline void TCompactEventSweeper::Visit(std::uint32_t rank, int i, int j, double
     }
     double field;
     if (i > 1 && i < N && j > 1 && j < N) [[likely]] {
-        const std::size_t stride = static_cast<std::size_t>(N);
-        field =
-            Lattice.Sums().Four[TermCode(site[-1]) | TermCode(site[1]) << 2 |
-                                TermCode(*(site - stride)) << 4 | TermCode(*(site + stride)) << 6];
+        field = Lattice.InteriorExchangeField(rank);
     } else {
         field = ExchangeFieldAtEdge(i, j);
     }
