@@ -184,6 +184,11 @@ long long TSortedListLattice::Relax(double h) {
         Current.swap(Next);
         Next.clear();
         ++LastGenerations;
+        // A large generation is reversed in storage order: its sites and their readers are
+        // then read as a sweep reads them, not at random. The order changes no result.
+        if (Current.size() > 64) {
+            std::sort(Current.begin(), Current.end());
+        }
         for (const std::uint32_t site : Current) {
             Lattice.Reverse(site);
             State[site] &= EnvironmentBits;
