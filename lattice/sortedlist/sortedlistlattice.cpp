@@ -64,6 +64,12 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
     return h;
 }
 
+// How far ahead the pointers ask for their sites: a pointer that walks over many sites at
+// once (a field step) far ahead, one that moves a site at a time among the others (the
+// search for the next instability) just ahead.
+constexpr std::size_t WalkDistance = 16;
+constexpr std::size_t StepDistance = 2;
+
 void TSortedListLattice::Queue(std::size_t site) {
     State[site] |= Mark;
     Next.push_back(static_cast<std::uint32_t>(site));
@@ -130,7 +136,7 @@ void TSortedListLattice::QueueCrossedSites(double h) {
                 Queue(site);
             }
             ++position;
-            PrefetchAhead(environment, position);
+            PrefetchAhead(environment, position, WalkDistance);
             pointer.HeadKnown = false;
         }
         pointer.Position = position;
@@ -178,6 +184,11 @@ long long TSortedListLattice::Relax(double h) {
         Current.swap(Next);
         Next.clear();
         ++LastGenerations;
+        // A large generation is reversed in storage order: its sites and their readers are
+        // then read as a sweep reads them, not at random. The order changes no result.
+        if (Current.size() > 64) {
+            std::sort(Current.begin(), Current.end());
+        }
         for (const std::uint32_t site : Current) {
             Lattice.Reverse(site);
             State[site] &= EnvironmentBits;
@@ -232,7 +243,7 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         if (Member(site) && EnvironmentAt(site) == environment) {
             return FirstUnstableField(pointer.Head);
         }
-        PrefetchAhead(environment, pointer.Position + 1);
+        PrefetchAhead(environment, pointer.Position + 1, StepDistance);
         std::pop_heap(Active.begin(), Active.end(), later);
         if (++pointer.Position == Length(environment)) {
             Active.pop_back();

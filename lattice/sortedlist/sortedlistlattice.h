@@ -72,10 +72,9 @@ private:
     // The pointers walk the order one way: what lies a little ahead is asked for early.
     // (Inline: out of line, the compiler takes a function of prefetches alone for one
     // without effect and drops its calls.)
-    void PrefetchAhead(int environment, std::size_t position) const {
-        constexpr std::size_t Distance = 2;
-        if (position + Distance < Length(environment)) {
-            const std::size_t site = SiteAt(environment, position + Distance);
+    void PrefetchAhead(int environment, std::size_t position, std::size_t distance) const {
+        if (position + distance < Length(environment)) {
+            const std::size_t site = SiteAt(environment, position + distance);
             Lattice.Prefetch(site);
             __builtin_prefetch(State.data() + site);
         }

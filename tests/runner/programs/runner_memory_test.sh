@@ -44,33 +44,34 @@ echo "avalanches: estimate $estimate MiB, measured $kept_mib MiB"
 [ $((kept_mib * 100)) -ge $((estimate * 75)) ] && [ "$kept_mib" -le "$estimate" ] ||
     fail "the avalanche estimate of $estimate MiB is not within 25 % above the measured $kept_mib MiB"
 
-# The relaxed and adiabatic dynamics: the estimate of the lattice (and for the adiabatic
-# ones of the points of their avalanches, kept beside it) bounds the peak, by at most a
-# factor 2 (maps the dynamics never write stay out of the resident memory).
+# The relaxed and adiabatic dynamics on the compact lattice (the sorted-list method): the
+# estimate of the lattice, the same for both, bounds the relaxed run's peak by at most a
+# factor 2; with the bound on the adiabatic points of their avalanches (nearly every spin
+# reversing alone, far above what default disorder gives) it bounds the adiabatic peak.
 # stated LIMIT-KB PATTERN: the MiB figure of a refusal under ulimit -d.
 stated() {
     (ulimit -d "$1" && "$runner" "${study[@]}" 2>&1 >/dev/null) | sed -n "s/.*$2 \([0-9]*\) MiB.*/\1/p"
 }
-# (The adiabatic points' bound is about 27 MiB: its lattice is refused under a limit they fit.)
-for dynamics in relaxed:20000 adiabatic:50000; do
-    limit=${dynamics#*:}
-    dynamics=${dynamics%:*}
-    study=(--size 600 --seed 1 --threads 1 --dynamics "$dynamics" --quiet)
-    estimate=$(stated "$limit" "--size: a lattice of 600 x 600 sites needs about")
-    [ -n "$estimate" ] || fail "no estimate of the $dynamics lattice stated under a data limit"
-    if [ "$dynamics" = adiabatic ]; then
+lattice=""
+for dynamics in relaxed adiabatic; do
+    study=(--size 1500 --seed 1 --threads 1 --dynamics "$dynamics" --quiet)
+    if [ "$dynamics" = relaxed ]; then
+        lattice=$(stated 20000 "--size: a lattice of 1500 x 1500 sites needs about")
+        [ -n "$lattice" ] || fail "no estimate of the $dynamics lattice stated under a data limit"
+        estimate=$lattice
+    else
         points=$(stated 20000 "--size\/--realizations: the loops of all realizations need about")
         [ -n "$points" ] || fail "no estimate of the adiabatic points stated under a data limit"
-        estimate=$((estimate + points))
+        estimate=$((lattice + points))
     fi
     base=$(python3 -c '
 import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$runner" --size 2 --dynamics "$dynamics" --seed 1 --quiet)
     measured=$((($(peak) - base) / 1024))
-    echo "$dynamics: estimate $estimate MiB, measured $measured MiB"
-    [ "$measured" -le "$estimate" ] && [ $((measured * 2)) -ge "$estimate" ] ||
-        fail "the $dynamics estimate of $estimate MiB does not bound the measured $measured MiB within a factor 2"
+    echo "$dynamics: estimate $estimate MiB (lattice $lattice MiB), measured $measured MiB"
+    [ "$measured" -le "$estimate" ] && [ $((measured * 2)) -ge "$lattice" ] ||
+        fail "the $dynamics estimate of $estimate MiB does not bound the measured $measured MiB, or its lattice is more than twice the measurement"
 done
 
 finish "runner memory estimate"
