@@ -13,6 +13,7 @@
 
 #include "checkedarith.h"
 #include "dynamicsrealization.h"
+#include "randomcases.h"
 #include "sortedlistfault.h"
 
 // The differential test of the sorted-list dynamics: on random lattices of every size
@@ -23,17 +24,6 @@
 // dynamics must fail it.
 
 namespace {
-
-int CaseCount(int release, [[maybe_unused]] int sanitized) {
-    if (const char* text = std::getenv("EB_DIFFERENTIAL_CASES")) {
-        return std::atoi(text);
-    }
-#ifdef EB_SANITIZED_BUILD
-    return sanitized;
-#else
-    return release;
-#endif
-}
 
 struct TDynamicsCase {
     TRunParameters Parameters;
@@ -53,9 +43,9 @@ struct TDynamicsCase {
     }
 };
 
-class TCaseMaker {
+class TCaseMaker : TRandomPicks<std::mt19937> {
 public:
-    explicit TCaseMaker(int index) : Random(0x50f7ed00u + static_cast<unsigned>(index)) {}
+    explicit TCaseMaker(int index) : TRandomPicks(0x50f7ed00u + static_cast<unsigned>(index)) {}
 
     TDynamicsCase Make() {
         static const char* enhancements[] = {"10", "1", "0", "-0", "0.3", "2.5", "1e299", "10"};
@@ -105,11 +95,6 @@ private:
         return requests;
     }
 
-    int Below(int bound) { return static_cast<int>(Random() % static_cast<unsigned>(bound)); }
-    template <typename T, std::size_t Count>
-    T OneOf(const T (&values)[Count]) {
-        return values[Below(static_cast<int>(Count))];
-    }
     // The smallest lattices (every site a copy or a neighbour of itself), small ones,
     // around a 64-bit word and a cache line of flags, and beyond the 70 painted sites.
     int PickSize(int smallest) {
@@ -119,8 +104,6 @@ private:
                : r < 85 ? 60 + Below(10)
                         : 70 + Below(60);
     }
-
-    std::mt19937 Random;
 };
 
 std::string Bits(double value) {
@@ -213,7 +196,7 @@ struct TFaultScope {
 }  // namespace
 
 TEST(SortedDynamics, RealizationEqualsTheReferenceDynamics) {
-    const int cases = CaseCount(400, 40);
+    const int cases = DifferentialCaseCount(400, 40);
     int compared = 0;
     for (int index = 0; index < cases; ++index) {
         const TDynamicsCase c = TCaseMaker(index).Make();
