@@ -12,9 +12,10 @@
 
 namespace {
 
-TRunParameters Parameters(const std::string& size, const std::string& sd) {
+TRunParameters Parameters(const std::string& size, const std::string& sd,
+                          const std::string& enhancement = "1", const std::string& dilution = "0") {
     TRunParameters parameters = DefaultParameters();
-    parameters.Texts = {size, "1", "0", sd, "6", "-6", "10"};
+    parameters.Texts = {size, enhancement, dilution, sd, "6", "-6", "10"};
     ConvertAndCheck(parameters);
     return parameters;
 }
@@ -100,5 +101,21 @@ TEST(AvalancheShapes, EveryAvalancheOfRandomLatticesIsConsistent) {
         }
         EXPECT_TRUE(lone > 0 || !c.SomeLone);
         EXPECT_TRUE(spanning > 0 || !c.SomeSpanning);
+    }
+}
+
+// An enhanced site with a negative constant keeps the reference dynamics' sweep order, whose
+// spins depend on it: the duration is not measured there, whether an avalanche spans is.
+// (A tiny constant, since larger ones soon keep spins reversing back and forth without end.)
+TEST(AvalancheShapes, NegativeConstantsLeaveDurationsUnmeasured) {
+    const TRunParameters parameters = Parameters("12", "2", "-1e-300", "0.04");
+    const TDynamicsOptions options = Adiabatic(TEdges::Periodic);
+    ASSERT_FALSE(SortedDynamicsFit(parameters, options));
+    const TRealizationResult result =
+        RunReferenceDynamicsRealization(parameters, 5, false, nullptr, options);
+    ASSERT_FALSE(result.Avalanches.empty());
+    for (const TAvalanche& a : result.Avalanches) {
+        EXPECT_EQ(a.Shape.Duration, 0);
+        EXPECT_TRUE(!a.Shape.Spans || a.Size >= parameters.Size);
     }
 }
