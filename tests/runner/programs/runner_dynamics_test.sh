@@ -80,8 +80,8 @@ grep -q '"dynamics": "relaxed"' "$work/relaxed-1/summary.json" || fail "summary.
 grep -q '"later_loops"' "$work/relaxed-1/summary.json" || fail "summary.json has no later loops"
 [ "$(head -1 "$work/adiabatic-1/avalanches.csv")" = "realization,seed,loop,branch,field,size,duration,spans" ] ||
     fail "avalanches.csv header"
-# A duration lies between 1 and the size; spans is 0 or 1, and the whole lattice reversing
-# at once (the loop's one large avalanche here) spans it.
+# A duration lies between 1 and the size; spans is 0 or 1, and some of the largest
+# avalanches here (60 to 80 of the 256 spins) touch every row or every column.
 awk -F, 'NR > 1 && ($7 < 1 || $7 > $6 || ($8 != 0 && $8 != 1)) { bad = 1 } END { exit bad }' \
     "$work/adiabatic-1/avalanches.csv" || fail "avalanches.csv: a duration or spans out of range"
 awk -F, 'NR > 1 && $8 == 1 { n++ } END { exit n == 0 }' "$work/adiabatic-1/avalanches.csv" ||
