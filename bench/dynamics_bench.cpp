@@ -19,12 +19,14 @@
 namespace {
 
 // Arguments: N, dynamics (0 the window's with the program's engine choice, 1 relaxed,
-// 2 adiabatic), edges (0 copied, 1 periodic).
+// 2 adiabatic), edges (0 copied, 1 periodic), shapes (1: every avalanche kept, its shape
+// measured).
 void BM_Dynamics(benchmark::State& bench) {
     const int n = static_cast<int>(bench.range(0));
     TDynamicsOptions options;
     options.Dynamics = static_cast<TDynamics>(bench.range(1));
     options.Edges = bench.range(2) == 0 ? TEdges::Copied : TEdges::Periodic;
+    options.KeepAvalanches = bench.range(3) != 0;
     auto lattice = std::make_unique<TLatticeState>(CapacityForLattice(n));
     TQuietWindow window;
     TUniformGenerator generator;
@@ -44,16 +46,19 @@ void BM_Dynamics(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_Dynamics)
-    ->ArgNames({"N", "dynamics", "edges"})
-    ->ArgsProduct({{300, 1000}, {0, 1, 2}, {0}})
-    ->Args({1000, 1, 1})
-    ->Args({1000, 2, 1})
+    ->ArgNames({"N", "dynamics", "edges", "shapes"})
+    ->ArgsProduct({{300, 1000}, {0, 1, 2}, {0}, {0}})
+    ->Args({1000, 1, 1, 0})
+    ->Args({1000, 2, 1, 0})
+    ->Args({300, 2, 0, 1})
+    ->Args({1000, 2, 0, 1})
+    ->Args({1000, 2, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The largest lattice of the goals, timed once.
 BENCHMARK(BM_Dynamics)
-    ->ArgNames({"N", "dynamics", "edges"})
-    ->ArgsProduct({{4096}, {1, 2}, {0}})
+    ->ArgNames({"N", "dynamics", "edges", "shapes"})
+    ->ArgsProduct({{4096}, {1, 2}, {0}, {0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -66,6 +71,7 @@ void BM_CompactDynamics(benchmark::State& bench) {
     TDynamicsOptions options;
     options.Dynamics = static_cast<TDynamics>(bench.range(1));
     options.Edges = bench.range(2) == 0 ? TEdges::Copied : TEdges::Periodic;
+    options.KeepAvalanches = bench.range(3) != 0;
     const int prepared = n + (options.Edges == TEdges::Periodic ? 1 : 0);
     TCompactLattice lattice;
     lattice.ReportsSpins = false;
@@ -90,15 +96,18 @@ void BM_CompactDynamics(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_CompactDynamics)
-    ->ArgNames({"N", "dynamics", "edges"})
-    ->ArgsProduct({{300, 1000}, {0, 1, 2}, {0}})
-    ->Args({1000, 1, 1})
-    ->Args({1000, 2, 1})
+    ->ArgNames({"N", "dynamics", "edges", "shapes"})
+    ->ArgsProduct({{300, 1000}, {0, 1, 2}, {0}, {0}})
+    ->Args({1000, 1, 1, 0})
+    ->Args({1000, 2, 1, 0})
+    ->Args({300, 2, 0, 1})
+    ->Args({1000, 2, 0, 1})
+    ->Args({1000, 2, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CompactDynamics)
-    ->ArgNames({"N", "dynamics", "edges"})
-    ->ArgsProduct({{4000}, {0, 1, 2}, {0}})
+    ->ArgNames({"N", "dynamics", "edges", "shapes"})
+    ->ArgsProduct({{4000}, {0, 1, 2}, {0}, {0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -15,10 +15,13 @@ Commands:
       between the points); every other one that changes gives a line of its own.
       A study of the adiabatic dynamics, whose realizations have fields of their
       own and so no mean loop, shows realization 0.
-  avalanches DIR... -o FILE [--title TEXT]
+  avalanches DIR... -o FILE [--title TEXT] [--durations]
       The avalanche-size density of each adiabatic study folder (or its
       avalanche-sizes.csv) on log-log axes, at the geometric centres of the
-      logarithmic bins, one line per branch. LABEL=DIR names a study.
+      logarithmic bins, one line per branch. LABEL=DIR names a study. With
+      --durations, every avalanche of DIR/avalanches.csv (a study run with
+      --avalanches all) as a point of its size against its duration on log-log
+      axes, spanning avalanches marked apart.
   forc DIR -o FILE [--title TEXT]
       First-order reversal curves and their FORC distribution: the curves M(H)
       of DIR/forc-mean.csv (or realization 0 of DIR/forc.csv), one per reversal
@@ -304,7 +307,51 @@ def plot_loops(args):
     save(figure, args.output)
 
 
+def read_durations(path):
+    """Per branch the (duration, size, spans) of every avalanche of avalanches.csv."""
+    rows = read_csv(path, ("branch", "size", "duration", "spans"))
+    branches = {}
+    for row in rows:
+        where = f"{path}:{row[None]}"
+        size, duration = whole(row["size"], where, 1), whole(row["duration"], where, 1)
+        if row["spans"] not in ("0", "1"):
+            raise PlotError(f"{where}: spans '{row['spans']}' is neither 0 nor 1")
+        branches.setdefault(row["branch"], []).append((duration, size, row["spans"] == "1"))
+    return branches
+
+
+def plot_durations(args):
+    output_format(args.output)
+    studies = []
+    for argument in args.studies:
+        label, path, _ = study_argument(argument, "avalanches.csv")
+        studies.append((label, read_durations(path)))
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    for index, (label, branches) in enumerate(studies):
+        colour = f"C{index % 10}"
+        for branch, points in branches.items():
+            marker = "o" if branch == "down" else "s"
+            for spanning in (False, True):
+                chosen = [(t, s) for t, s, spans in points if spans == spanning]
+                if not chosen:
+                    continue
+                durations, sizes = zip(*chosen)
+                axes.loglog(durations, sizes, linestyle="none", marker=marker, markersize=3,
+                            color="black" if spanning else colour, alpha=0.5,
+                            label=f"{label}, {branch}" + (", spanning" if spanning else ""))
+    axes.set_xlabel("avalanche duration T (generations)")
+    axes.set_ylabel("avalanche size S (spins reversed)")
+    axes.set_title(args.title or "Avalanche sizes against durations")
+    axes.grid(alpha=0.3, which="both")
+    axes.legend(fontsize="small")
+    save(figure, args.output)
+
+
 def plot_avalanches(args):
+    if args.durations:
+        plot_durations(args)
+        return
     output_format(args.output)
     studies = []
     for argument in args.studies:
@@ -625,6 +672,8 @@ def parser():
                                      formatter_class=HelpFormatter)
     avalanches.add_argument("studies", nargs="+", metavar="DIR",
                             help="a study folder (or its avalanche-sizes.csv), or LABEL=DIR")
+    avalanches.add_argument("--durations", action="store_true",
+                            help="sizes against durations of every avalanche (avalanches.csv)")
     avalanches.set_defaults(run=plot_avalanches)
 
     scan = commands.add_parser("scan", help="a figure of a scan against its parameter",

@@ -122,6 +122,8 @@ py::dict TStudyResults::Avalanches() const {
     TRealizationColumns rows;
     std::vector<double> fields;
     std::vector<std::int64_t> sizes;
+    std::vector<std::int32_t> durations;
+    std::vector<std::int8_t> spans;
     const TScanJob& job = Outcome.Job;
     for (long long unit = 0; unit < job.UnitCount(); ++unit) {
         if (Failed(job.PointOf(unit))) {
@@ -134,6 +136,8 @@ py::dict TStudyResults::Avalanches() const {
             rows.Branch.push_back(BranchIndex(avalanche.Branch));
             fields.push_back(avalanche.Field);
             sizes.push_back(avalanche.Size);
+            durations.push_back(avalanche.Shape.Duration);
+            spans.push_back(avalanche.Shape.Spans ? 1 : 0);
         }
     }
     std::vector<std::int8_t> branches = std::move(rows.Branch);
@@ -141,6 +145,8 @@ py::dict TStudyResults::Avalanches() const {
     table["branch"] = Column(std::move(branches));
     table["field"] = Column(std::move(fields));
     table["size"] = Column(std::move(sizes));
+    table["duration"] = Column(std::move(durations));
+    table["spans"] = Column(std::move(spans));
     return table;
 }
 

@@ -28,8 +28,8 @@ constexpr std::uint64_t KeptBytesPerLoopPoint = 40;
 constexpr std::uint64_t FileBytesPerRealization = 1024;
 constexpr std::uint64_t FileBytesPerLoopPoint = 40;
 // An avalanche kept for avalanches.csv: its record, its journal bytes and its line.
-constexpr std::uint64_t KeptBytesPerAvalanche = 24;
-constexpr std::uint64_t FileBytesPerAvalanche = 64;
+constexpr std::uint64_t KeptBytesPerAvalanche = 32;
+constexpr std::uint64_t FileBytesPerAvalanche = 72;
 
 // The relaxed and adiabatic dynamics on the window's lattice: besides its maps, the
 // relaxation's and refresh stamps (12 bytes a site), the spins a loop ends with (8), the

@@ -13,7 +13,7 @@
 // point at the start of each branch, one after every avalanche and one at its end; a
 // crossing is the avalanche that brought the magnetization to 0 or across it, at that
 // avalanche's field. `Lattice` keeps the spins stable as the field moves (StartBranch,
-// MoveTo, NextInstability, SpinSum).
+// MoveTo, NextInstability, SpinSum, Shape).
 template <typename Lattice>
 class TAvalancheMoves {
 public:
@@ -61,7 +61,7 @@ private:
     void Avalanche(TSweepBranch branch, double h) {
         const long long size = Dynamics.MoveTo(h);
         if (size > 0) {
-            Record.Add(Loop, branch, h, size);
+            Record.Add(Loop, branch, h, size, Dynamics.Shape());
         }
     }
     template <typename Book>

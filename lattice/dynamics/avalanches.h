@@ -6,21 +6,36 @@
 
 #include "commandport.h"
 
-// One avalanche of the adiabatic dynamics: the field at which it started and the number
-// of spin reversals it took.
+// The shape of an avalanche. Generation 0 holds the spins unstable at the avalanche's
+// field, generation k those made unstable by the reversals of generation k - 1; the
+// duration is the number of generations. It spans when its reversed sites touch every row
+// or every column (copied edges), or when, joined through nearest neighbours, they wind
+// around the torus (periodic edges). A duration of 0 means not measured.
+struct TAvalancheShape {
+    int Duration = 0;
+    bool Spans = false;
+    friend bool operator==(const TAvalancheShape&, const TAvalancheShape&) = default;
+};
+
+// One avalanche of the adiabatic dynamics: the field at which it started, the number of
+// spin reversals it took and, when each avalanche is kept, its shape.
 struct TAvalanche {
     int Loop = 0;  // counted from 0
     TSweepBranch Branch = TSweepBranch::Descending;
     double Field = 0.0;
     long long Size = 0;
+    TAvalancheShape Shape;
     friend bool operator==(const TAvalanche&, const TAvalanche&) = default;
 };
 
 // Avalanche sizes per branch in logarithmic bins: bin b holds the sizes 2^b .. 2^(b+1) - 1.
+// The shapes' sums stay 0 unless each avalanche is kept.
 struct TAvalancheTally {
     std::array<std::vector<long long>, 2> Counts;  // per branch, per bin
     std::array<long long, 2> Avalanches{};
     std::array<long long, 2> Reversals{};
+    std::array<long long, 2> Generations{};  // the sum of the durations
+    std::array<long long, 2> Spanning{};
 
     static int Bin(long long size) {
         int bin = 0;
@@ -31,7 +46,7 @@ struct TAvalancheTally {
         return bin;
     }
 
-    void Add(TSweepBranch branch, long long size) {
+    void Add(TSweepBranch branch, long long size, const TAvalancheShape& shape = {}) {
         const auto b = static_cast<std::size_t>(branch);
         std::vector<long long>& counts = Counts[b];
         const auto bin = static_cast<std::size_t>(Bin(size));
@@ -41,6 +56,8 @@ struct TAvalancheTally {
         ++counts[bin];
         ++Avalanches[b];
         Reversals[b] += size;
+        Generations[b] += shape.Duration;
+        Spanning[b] += shape.Spans ? 1 : 0;
     }
 
     void Merge(const TAvalancheTally& other) {
@@ -53,6 +70,8 @@ struct TAvalancheTally {
             }
             Avalanches[b] += other.Avalanches[b];
             Reversals[b] += other.Reversals[b];
+            Generations[b] += other.Generations[b];
+            Spanning[b] += other.Spanning[b];
         }
     }
 
@@ -66,10 +85,11 @@ struct TAvalancheRecord {
     std::vector<TAvalanche> Each;
     TAvalancheTally Tally;
 
-    void Add(int loop, TSweepBranch branch, double field, long long size) {
-        Tally.Add(branch, size);
+    void Add(int loop, TSweepBranch branch, double field, long long size,
+             const TAvalancheShape& shape) {
+        Tally.Add(branch, size, shape);
         if (KeepEach) {
-            Each.push_back({loop, branch, field, size});
+            Each.push_back({loop, branch, field, size, shape});
         }
     }
 };

@@ -60,6 +60,9 @@ void TDynamicsRun::RunLoop(TCommandPort& window, int loop) {
     const TSweepInputs in = ReadSweepInputs(S, window);
     if (!Lattice) {
         Lattice.emplace(S, in.N, Options.Edges);
+        if (Options.KeepAvalanches) {
+            Lattice->KeepShapes();
+        }
         if (Options.Start == TStart::Aligned) {
             Lattice->StartBranch(TSweepBranch::Descending);
             Lattice->MoveTo(StoreDouble(in.H0));

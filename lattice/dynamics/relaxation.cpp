@@ -38,6 +38,12 @@ void TRelaxation::Queue(int site, int reversedSite) {
     }
 }
 
+void TRelaxation::Reverse(int site) {
+    double& spin = Lattice.Spin(site);
+    spin = -spin;
+    Change += spin > 0.0 ? 2 : -2;
+}
+
 const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& candidates) {
     Reversed.clear();
     Change = 0;
@@ -62,9 +68,7 @@ const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& can
             if (!Lattice.Unstable(site, h)) {
                 continue;
             }
-            double& spin = Lattice.Spin(site);
-            spin = -spin;
-            Change += spin > 0.0 ? 2 : -2;
+            Reverse(site);
             Reversed.push_back(site);
             if (Reversed.size() > ReversalLimit) {
                 throw CommandError(EndlessRelaxationMessage);
@@ -72,5 +76,50 @@ const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& can
             Lattice.ForEachReader(site, [&](int reader) { Queue(reader, site); });
         }
     }
+    return Reversed;
+}
+
+// A site becomes a candidate of the next generation once, however many reversals it reads;
+// all of a generation's spins are looked at before any of them reverses.
+const std::vector<int>& TRelaxation::RelaxInGenerations(double h,
+                                                        const std::vector<int>& candidates) {
+    Reversed.clear();
+    Change = 0;
+    LastGenerations = 0;
+    Next.clear();
+    NewPass();
+    for (int site : candidates) {
+        if (Stamp[site] != Pass) {
+            Stamp[site] = Pass;
+            Next.push_back(site);
+        }
+    }
+    while (!Next.empty()) {
+        Current.swap(Next);
+        Next.clear();
+        const std::size_t first = Reversed.size();
+        for (int site : Current) {
+            if (Lattice.Unstable(site, h)) {
+                Reversed.push_back(site);
+            }
+        }
+        if (Reversed.size() == first) {
+            break;
+        }
+        ++LastGenerations;
+        NewPass();
+        for (std::size_t k = first; k < Reversed.size(); ++k) {
+            Reverse(Reversed[k]);
+        }
+        for (std::size_t k = first; k < Reversed.size(); ++k) {
+            Lattice.ForEachReader(Reversed[k], [&](int reader) {
+                if (Stamp[reader] != Pass) {
+                    Stamp[reader] = Pass;
+                    Next.push_back(reader);
+                }
+            });
+        }
+    }
+    Current.clear();
     return Reversed;
 }

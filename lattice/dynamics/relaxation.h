@@ -25,13 +25,21 @@ public:
     // any order, repeats allowed). Returns the reversed sites in the order they reversed.
     // Throws CommandError when the spins keep reversing far beyond any relaxation that ends.
     const std::vector<int>& Relax(double h, const std::vector<int>& candidates);
+    // The same, generation by generation: the candidates unstable at h reverse together,
+    // then those of their readers now unstable, and so on. Only for exchange constants >= 0,
+    // where an unstable spin stays unstable while others reverse, so that the result is that
+    // of the sweep order.
+    const std::vector<int>& RelaxInGenerations(double h, const std::vector<int>& candidates);
     // How much the last relaxation changed the sum of the spins. With negative constants a
     // spin may reverse more than once, so this is not twice the reversed spins' sum.
     long long SpinChange() const { return Change; }
+    // The generations of the last relaxation in generations.
+    int Generations() const { return LastGenerations; }
 
 private:
     void Queue(int site, int reversedSite);
     void NewPass();
+    void Reverse(int site);
 
     TFieldLattice& Lattice;
     std::vector<std::uint32_t> Stamp;  // the pass in which a site was last queued
@@ -41,4 +49,5 @@ private:
     std::vector<int> Reversed;
     std::size_t ReversalLimit;
     long long Change = 0;
+    int LastGenerations = 0;
 };

@@ -10,6 +10,16 @@ TStableLattice::TStableLattice(TLatticeState& state, int n, TEdges edges)
     }
 }
 
+void TStableLattice::KeepShapes() {
+    const int n = Field.Size();
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            OneWay = OneWay && !(Field.State().Exchange(i, j) < 0.0);
+        }
+    }
+    Span.emplace(n, Field.EdgeRule());
+}
+
 void TStableLattice::StartBranch(TSweepBranch branch) {
     Branch = branch;
     ByStep = false;
@@ -35,10 +45,16 @@ long long TStableLattice::MoveTo(double h) {
     } else {
         Queue->TakeUnstable(h, Unstable);
     }
+    LastShape = {};
     if (Unstable.empty()) {
         return 0;
     }
-    const std::vector<int>& reversed = Relaxation.Relax(h, Unstable);
+    const bool generations = Span && OneWay;
+    const std::vector<int>& reversed =
+        generations ? Relaxation.RelaxInGenerations(h, Unstable) : Relaxation.Relax(h, Unstable);
+    if (Span) {
+        LastShape = {generations ? Relaxation.Generations() : 0, Span->Spans(reversed)};
+    }
     ++Move;
     Sum += Relaxation.SpinChange();
     // Each site whose spin or exchange field changed, once.

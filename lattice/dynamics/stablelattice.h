@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "avalanches.h"
 #include "commandport.h"
 #include "fieldlattice.h"
 #include "instabilityqueue.h"
 #include "relaxation.h"
+#include "spantest.h"
 #include "stepbuckets.h"
 
 // A lattice kept stable while the applied field moves along a branch: after every move
@@ -27,6 +29,13 @@ public:
 
     // Moves the field to h (along the branch) and relaxes; returns the spins reversed.
     long long MoveTo(double h);
+
+    // From now on every move measures the shape of its avalanche. With exchange constants
+    // >= 0 the relaxation then goes generation by generation, which gives the same spins;
+    // with a negative one it keeps the sweep order, whose result depends on it, and the
+    // duration is not measured.
+    void KeepShapes();
+    TAvalancheShape Shape() const { return LastShape; }
 
     // The next field along the branch at which a spin becomes unstable, when it is not
     // beyond `bound`. Only on a branch started without its fields.
@@ -48,4 +57,7 @@ private:
     std::vector<unsigned long long> Refreshed;  // the move in which a site was last refreshed
     unsigned long long Move = 0;
     long long Sum = 0;
+    std::optional<TSpanTest> Span;  // while shapes are kept
+    bool OneWay = true;             // every exchange constant >= 0
+    TAvalancheShape LastShape;
 };

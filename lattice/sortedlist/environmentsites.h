@@ -32,6 +32,11 @@ public:
     std::size_t IndexOf(int i, int j) const {
         return static_cast<std::size_t>(i - 1) * Stride + static_cast<std::size_t>(j - 1);
     }
+    // The site's number in sweep order, (i - 1) n + (j - 1).
+    int SweepNumber(std::size_t site) const {
+        return static_cast<int>(site / Stride) * N + static_cast<int>(site % Stride);
+    }
+    TEdges EdgeRule() const { return Periodic ? TEdges::Periodic : TEdges::Copied; }
 
     bool Down(std::size_t site) const { return (Flags[site] & compact_site::SpinDown) != 0; }
     void Reverse(std::size_t site) { Flags[site] ^= compact_site::SpinDown; }

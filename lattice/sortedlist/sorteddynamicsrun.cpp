@@ -38,6 +38,9 @@ void TSortedDynamicsRun::RunLoop(TCommandPort& window, int loop, bool reportsSpi
     const TSweepInputs in = ReadSweepInputs(window, Capacity, State.AppliedField);
     if (!Lattice) {
         Lattice.emplace(Sites);
+        if (Options.KeepAvalanches) {
+            Lattice->KeepShapes();
+        }
         if (Options.Start == TStart::Aligned) {
             Lattice->StartBranch(TSweepBranch::Descending);
             Lattice->MoveTo(StoreDouble(in.H0));

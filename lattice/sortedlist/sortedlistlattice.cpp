@@ -152,7 +152,12 @@ long long TSortedListLattice::MoveTo(double h) {
         QueueCrossedSites(h);
     }
     Field = h;
-    return Relax(h);
+    const long long reversed = Relax(h);
+    LastShape = {};
+    if (Span && reversed > 0) {
+        LastShape = {LastGenerations, Span->Spans(Reversed)};
+    }
+    return reversed;
 }
 
 // A reader of a reversed spin: its environment follows the new spin, and a spin of the
@@ -179,6 +184,7 @@ void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
 long long TSortedListLattice::Relax(double h) {
     long long reversed = 0;
     LastGenerations = 0;
+    Reversed.clear();
     const bool faulty = SortedListFault == TSortedListFault::ReaderNotRefreshed;
     while (!Next.empty()) {
         Current.swap(Next);
@@ -196,6 +202,11 @@ long long TSortedListLattice::Relax(double h) {
             Sum += Ascending ? 2 : -2;
         }
         reversed += static_cast<long long>(Current.size());
+        if (Span) {
+            for (const std::uint32_t site : Current) {
+                Reversed.push_back(Lattice.SweepNumber(site));
+            }
+        }
         for (const std::uint32_t site : Current) {
             int readers = 0;
             Lattice.ForEachReader(

@@ -7,8 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "avalanches.h"
 #include "commandport.h"
 #include "environmentsites.h"
+#include "spantest.h"
 
 // A lattice kept stable while the applied field moves along a branch (each spin along
 // its local field, or the field zero), by the sorted-list method. Within one environment
@@ -37,6 +39,9 @@ public:
     long long SpinSum() const { return Sum; }
     // The generations of the last move's avalanche (0 when it reversed nothing).
     int Generations() const { return LastGenerations; }
+    // From now on every move measures the shape of its avalanche.
+    void KeepShapes() { Span.emplace(Lattice.Size(), Lattice.EdgeRule()); }
+    TAvalancheShape Shape() const { return LastShape; }
     TEnvironmentSites& Sites() { return Lattice; }
 
 private:
@@ -98,4 +103,7 @@ private:
     double Field = 0.0;    // the field the lattice is stable at
     long long Sum = 0;
     int LastGenerations = 0;
+    std::optional<TSpanTest> Span;  // while shapes are kept
+    std::vector<int> Reversed;      // the last move's sites by sweep number, while kept
+    TAvalancheShape LastShape;
 };

@@ -180,7 +180,8 @@ class StudyResult:
     @property
     def avalanches(self):
         """Every avalanche (adiabatic dynamics with avalanches="all"): point, realization,
-        seed, loop, branch, field, size."""
+        seed, loop, branch, field, size, duration (generations), spans (1 when it spans
+        the lattice)."""
         pd = need("pandas")
         frame = pd.DataFrame(self._results.avalanches())
         frame["branch"] = pd.Categorical.from_codes(frame["branch"], _tables.BRANCHES)

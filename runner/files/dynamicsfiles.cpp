@@ -33,13 +33,18 @@ std::vector<TRealizationResult> LaterLoop(const std::vector<TRealizationResult>&
     return loop;
 }
 
-Json AvalancheJson(const TAvalancheSummary& summary) {
+// The shapes are measured only when each avalanche is kept.
+Json AvalancheJson(const TAvalancheSummary& summary, bool shapes) {
     Json json = Json::object();
     for (std::size_t b = 0; b < 2; ++b) {
-        json[b == 0 ? "descending" : "ascending"] =
-            Json{{"avalanches", summary.Total.Avalanches[b]},
-                 {"reversals", summary.Total.Reversals[b]},
-                 {"mean_size", Number(summary.MeanSize[b])}};
+        Json branch{{"avalanches", summary.Total.Avalanches[b]},
+                    {"reversals", summary.Total.Reversals[b]},
+                    {"mean_size", Number(summary.MeanSize[b])}};
+        if (shapes) {
+            branch["mean_duration"] = Number(summary.MeanDuration[b]);
+            branch["spanning"] = summary.Total.Spanning[b];
+        }
+        json[b == 0 ? "descending" : "ascending"] = branch;
     }
     json["mean_size"] = Number(summary.MeanSizeBothBranches);
     return json;
@@ -68,12 +73,13 @@ std::string LoopsCsv(const TStudy& study, const std::vector<TRealizationResult>&
 }
 
 std::string AvalanchesCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
-    std::string csv = "realization,seed,loop,branch,field,size\n";
+    std::string csv = "realization,seed,loop,branch,field,size,duration,spans\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         for (const TAvalanche& avalanche : results[r].Avalanches) {
             csv += RealizationColumns(study, r) + std::to_string(avalanche.Loop) + ',' +
                    BranchName(avalanche.Branch) + ',' + ShortestText(avalanche.Field) + ',' +
-                   std::to_string(avalanche.Size) + '\n';
+                   std::to_string(avalanche.Size) + ',' + std::to_string(avalanche.Shape.Duration) +
+                   ',' + (avalanche.Shape.Spans ? '1' : '0') + '\n';
         }
     }
     return csv;
@@ -149,7 +155,7 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
         json["later_loops"] = loops;
     }
     if (options.Dynamics == TDynamics::Adiabatic) {
-        json["avalanches"] = AvalancheJson(SummarizeAvalanches(results));
+        json["avalanches"] = AvalancheJson(SummarizeAvalanches(results), options.KeepAvalanches);
     }
 }
 
@@ -163,10 +169,18 @@ std::string DynamicsTableLines(const TStudy& study,
     const auto text = [](const std::optional<double>& value) {
         return value ? ShortestText(*value) : std::string("-");
     };
-    return lines + "mean avalanche size: " + text(summary.MeanSizeBothBranches) + " (down " +
-           text(summary.MeanSize[0]) + ", up " + text(summary.MeanSize[1]) + "; " +
-           std::to_string(summary.Total.Avalanches[0] + summary.Total.Avalanches[1]) +
-           " avalanches)\n";
+    lines += "mean avalanche size: " + text(summary.MeanSizeBothBranches) + " (down " +
+             text(summary.MeanSize[0]) + ", up " + text(summary.MeanSize[1]) + "; " +
+             std::to_string(summary.Total.Avalanches[0] + summary.Total.Avalanches[1]) +
+             " avalanches)\n";
+    if (study.Dynamics.KeepAvalanches) {
+        const TAvalancheTally& total = summary.Total;
+        lines += "mean avalanche duration: down " + text(summary.MeanDuration[0]) + ", up " +
+                 text(summary.MeanDuration[1]) + "; spanning avalanches: down " +
+                 std::to_string(total.Spanning[0]) + ", up " + std::to_string(total.Spanning[1]) +
+                 '\n';
+    }
+    return lines;
 }
 
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,

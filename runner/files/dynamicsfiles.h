@@ -17,11 +17,13 @@
 void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
                         const std::vector<TRealizationResult>& results);
 
-// Lines for the summary table: the mean avalanche sizes (adiabatic dynamics only).
+// Lines for the summary table: the mean avalanche sizes (adiabatic dynamics only), and
+// the mean durations and spanning avalanches when each avalanche is kept.
 std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizationResult>& results);
 
 // loops.csv (more than one loop): realization,seed,loop,branch,step,field,magnetization;
-// avalanches.csv (every avalanche kept): realization,seed,loop,branch,field,size;
+// avalanches.csv (every avalanche kept): realization,seed,loop,branch,field,size,duration,
+// spans (1 or 0);
 // avalanche-sizes.csv (adiabatic): branch,size_min,size_max,count,density.
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
                         const std::vector<TRealizationResult>& results);

@@ -112,6 +112,8 @@ void PutDynamicsPart(std::string& bytes, const TRealizationResult& result) {
         Put(bytes, static_cast<std::uint8_t>(avalanche.Branch));
         Put(bytes, avalanche.Field);
         Put(bytes, static_cast<std::int64_t>(avalanche.Size));
+        Put(bytes, static_cast<std::int32_t>(avalanche.Shape.Duration));
+        Put(bytes, static_cast<std::uint8_t>(avalanche.Shape.Spans ? 1 : 0));
     }
     const TAvalancheTally& tally = result.AvalancheTally;
     for (std::size_t b = 0; b < 2; ++b) {
@@ -145,9 +147,17 @@ void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
         avalanche.Branch = static_cast<TSweepBranch>(reader.Get<std::uint8_t>());
         avalanche.Field = reader.Get<double>();
         avalanche.Size = reader.Get<std::int64_t>();
+        avalanche.Shape.Duration = reader.Get<std::int32_t>();
+        avalanche.Shape.Spans = reader.Get<std::uint8_t>() != 0;
         result.Avalanches.push_back(avalanche);
     }
+    // The tally's shape sums are those of the kept avalanches (0 when none are kept).
     TAvalancheTally& tally = result.AvalancheTally;
+    for (const TAvalanche& avalanche : result.Avalanches) {
+        const auto b = static_cast<std::size_t>(avalanche.Branch);
+        tally.Generations[b] += avalanche.Shape.Duration;
+        tally.Spanning[b] += avalanche.Shape.Spans ? 1 : 0;
+    }
     for (std::size_t b = 0; b < 2; ++b) {
         const auto bins = reader.Get<std::uint64_t>();
         for (std::uint64_t k = 0; k < bins; ++k) {

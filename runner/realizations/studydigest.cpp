@@ -45,6 +45,11 @@ void AddDynamics(TDigest& digest, const TDynamicsOptions& dynamics) {
         .Add(static_cast<int>(dynamics.Edges))
         .Add(dynamics.Loops)
         .Add(dynamics.KeepAvalanches);
+    // Kept avalanches are journaled with their shapes: a journal from before is another
+    // study's.
+    if (dynamics.KeepAvalanches) {
+        digest.Add(std::string("avalanche shapes"));
+    }
 }
 
 void AddSnapshots(TDigest& digest, const std::vector<TSnapshotRequest>& snapshots) {

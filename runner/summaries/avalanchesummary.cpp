@@ -27,6 +27,7 @@ TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& res
                                     *Ratio(count, total.Avalanches[b] * low)});
         }
         summary.MeanSize[b] = Ratio(total.Reversals[b], total.Avalanches[b]);
+        summary.MeanDuration[b] = Ratio(total.Generations[b], total.Avalanches[b]);
     }
     summary.MeanSizeBothBranches =
         Ratio(total.Reversals[0] + total.Reversals[1], total.Avalanches[0] + total.Avalanches[1]);

@@ -21,6 +21,8 @@ struct TAvalancheSummary {
     std::vector<TAvalancheBin> Bins;                // descending branch first, bins in size order
     std::array<std::optional<double>, 2> MeanSize;  // per branch; none without avalanches
     std::optional<double> MeanSizeBothBranches;
+    // Per branch, meaningful only when each avalanche was kept (else 0).
+    std::array<std::optional<double>, 2> MeanDuration;
 };
 
 TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& results);

@@ -123,24 +123,28 @@ struct TLimitCase {
     TEdges Edges;
     double FirstSiteExchange;  // the exchange constant of site (1, 1); the others have 1
     double Threshold;          // |E| of the first spin to go: the field where L = 0
+    int Duration;              // the generations of each branch's avalanche
 };
 
 const TLimitCase LimitCases[] = {
-    // Every site has four neighbours of constant 1: E = 4 everywhere.
-    {"uniform torus", 5, TEdges::Periodic, 1.0, 4.0},
-    // A site of constant 0 leaves its four neighbours E = 3; once they go, so does the rest.
-    {"one decoupled site", 5, TEdges::Periodic, 0.0, 3.0},
+    // Every site has four neighbours of constant 1: E = 4 everywhere, all go at once.
+    {"uniform torus", 5, TEdges::Periodic, 1.0, 4.0, 1},
+    // A site of constant 0 leaves its four neighbours E = 3; once they go, so does the rest:
+    // a site with one reversed neighbour has E = 2, so the front moves a step a generation,
+    // out to the sites two rows and two columns away (distance 4 on the 5 x 5 torus).
+    {"one decoupled site", 5, TEdges::Periodic, 0.0, 3.0, 4},
     // An enhanced site holds its neighbours (E = 13) but feels E = 4 itself: it goes with
-    // the rest at 4, and they follow it.
-    {"one enhanced site", 5, TEdges::Periodic, 10.0, 4.0},
+    // the rest at 4, and they follow it in the next generation.
+    {"one enhanced site", 5, TEdges::Periodic, 10.0, 4.0, 2},
     // One site, whose neighbours lie outside the lattice and hold spin 0: L = H.
-    {"single site", 1, TEdges::Copied, 1.0, 0.0},
+    {"single site", 1, TEdges::Copied, 1.0, 0.0, 1},
 };
 
 }  // namespace
 
 // No disorder: each branch is one avalanche of the whole lattice at the first field
-// beyond -E (going down) or +E (going up), as L = E + H must change sign.
+// beyond -E (going down) or +E (going up), as L = E + H must change sign, in generations
+// that follow from the exchange fields.
 TEST(AdiabaticLoop, HandDerivedLimitsWithoutDisorder) {
     for (const TLimitCase& c : LimitCases) {
         auto state = PreparedLattice({c.N, "0", "1", "0", 1});
@@ -148,9 +152,12 @@ TEST(AdiabaticLoop, HandDerivedLimitsWithoutDisorder) {
         const TLoop loop =
             RunOneLoop(*state, c.N, Options(TDynamics::Adiabatic, c.Edges), "6", "-6", "300");
         const double infinity = std::numeric_limits<double>::infinity();
+        // The whole lattice spans it.
+        const TAvalancheShape shape{c.Duration, true};
         const std::vector<TAvalanche> expected = {
-            {0, TSweepBranch::Descending, std::nextafter(-c.Threshold, -infinity), c.N * c.N},
-            {0, TSweepBranch::Ascending, std::nextafter(c.Threshold, infinity), c.N * c.N},
+            {0, TSweepBranch::Descending, std::nextafter(-c.Threshold, -infinity), c.N * c.N,
+             shape},
+            {0, TSweepBranch::Ascending, std::nextafter(c.Threshold, infinity), c.N * c.N, shape},
         };
         EXPECT_EQ(loop.Avalanches.Each, expected) << c.Name;
         EXPECT_EQ(loop.Window.Written.at(TReadout::ExchangeBiasShift), 0.0L) << c.Name;

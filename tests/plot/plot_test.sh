@@ -58,6 +58,11 @@ is_picture "$work/adiabatic-loops.png" png || fail "adiabatic loops: no PNG"
 "$plot" avalanches "$work/adiabatic" "file=$work/adiabatic/avalanche-sizes.csv" \
     -o "$work/avalanches.svg" || fail "avalanches"
 is_picture "$work/avalanches.svg" svg || fail "avalanches: no SVG written"
+# Sizes against durations need every avalanche.
+"$runner" --size 10 --realizations 2 --seed 1 --dynamics adiabatic --avalanches all --sd 0.8 \
+    --out "$work/every" >/dev/null || fail "adiabatic study with every avalanche"
+"$plot" avalanches "$work/every" --durations -o "$work/durations.png" || fail "durations"
+is_picture "$work/durations.png" png || fail "durations: no PNG written"
 for map in random-fields spins-down-0; do
     "$plot" map "$work/a/maps/$map.npy" -o "$work/$map.png" || fail "map $map"
     is_picture "$work/$map.png" png || fail "map $map: no PNG"
@@ -120,6 +125,9 @@ refused 2 "no figure 'shift'; there are .*bias_field" -- "$plot" scan "$work/sca
 refused 2 "no column size_min" -- "$plot" avalanches "$work/a/loop.csv"
 head -1 "$work/adiabatic/avalanche-sizes.csv" >"$work/no-avalanches.csv"
 refused 2 "no rows" -- "$plot" avalanches "$work/no-avalanches.csv"
+refused 2 "No such file" -- "$plot" avalanches "$work/adiabatic" --durations
+sed '2s/,[01]$/,2/' "$work/every/avalanches.csv" >"$work/bad-spans.csv"
+refused 2 "spans '2' is neither 0 nor 1" -- "$plot" avalanches "$work/bad-spans.csv" --durations
 refused 2 "not a NumPy file" -- "$plot" map "$work/a/summary.json"
 # FORC folders with a file missing, cut short, damaged or holding a text for a number.
 damaged() {

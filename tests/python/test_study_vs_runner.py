@@ -116,7 +116,7 @@ def test_mean_loops_and_avalanches_are_the_files(study):
         mine = avalanches[avalanches["point"] == point]
         expected = rows(every) if os.path.exists(every) else []
         assert len(mine) == len(expected)
-        for column in ("realization", "seed", "loop", "size"):
+        for column in ("realization", "seed", "loop", "size", "duration", "spans"):
             assert mine[column].tolist() == [int(row[column]) for row in expected], column
         assert same_bits(mine["field"], file_numbers(row["field"] for row in expected))
         histogram = os.path.join(path, "avalanche-sizes.csv")

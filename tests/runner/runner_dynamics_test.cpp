@@ -20,10 +20,11 @@ TRealizationResult DynamicsResult() {
     later.Figures[1] = 2.5;
     later.Up = {{-3, -0.5}, {2.0000000000000004, 1}};
     result.LaterLoops.push_back(later);
-    result.Avalanches = {{0, TSweepBranch::Descending, -1.0000000000000002, 7},
-                         {1, TSweepBranch::Ascending, 0.5, 1}};
+    result.Avalanches = {{0, TSweepBranch::Descending, -1.0000000000000002, 7, {3, true}},
+                         {1, TSweepBranch::Ascending, 0.5, 1, {1, false}},
+                         {1, TSweepBranch::Ascending, 0.75, 2, {2, false}}};
     for (const TAvalanche& avalanche : result.Avalanches) {
-        result.AvalancheTally.Add(avalanche.Branch, avalanche.Size);
+        result.AvalancheTally.Add(avalanche.Branch, avalanche.Size, avalanche.Shape);
     }
     return result;
 }

@@ -59,7 +59,6 @@ public:
         c.Options.Edges = Below(2) == 0 ? TEdges::Copied : TEdges::Periodic;
         c.Options.Start = Below(3) == 0 ? TStart::Aligned : TStart::Up;
         c.Options.Loops = 1 + Below(3);
-        c.Options.KeepAvalanches = true;
         const int size = PickSize(c.Options.Edges == TEdges::Periodic ? 3 : 2);
         const int steps = Below(8) == 0 ? -4 : 1 + Below(size > 60 ? 40 : 120);
         c.Parameters.Texts = {std::to_string(size), OneOf(enhancements), OneOf(dilutions),
@@ -75,6 +74,9 @@ public:
         if (c.KeepMaps && c.Options.Loops == 1) {
             c.Snapshots = Snapshots(c.Parameters);
         }
+        // Kept avalanches have their shapes measured, and the reference dynamics then relax
+        // generation by generation; the others in sweep order.
+        c.Options.KeepAvalanches = Below(4) != 0;
         return c;
     }
 
@@ -136,11 +138,11 @@ std::string Fingerprint(const TRealizationResult& r) {
     }
     for (const TAvalanche& a : r.Avalanches) {
         text << "\navalanche " << a.Loop << " " << static_cast<int>(a.Branch) << " "
-             << Bits(a.Field) << " " << a.Size;
+             << Bits(a.Field) << " " << a.Size << " " << a.Shape.Duration << " " << a.Shape.Spans;
     }
     for (std::size_t b = 0; b < 2; ++b) {
-        text << "\ntally " << r.AvalancheTally.Avalanches[b] << " "
-             << r.AvalancheTally.Reversals[b];
+        text << "\ntally " << r.AvalancheTally.Avalanches[b] << " " << r.AvalancheTally.Reversals[b]
+             << " " << r.AvalancheTally.Generations[b] << " " << r.AvalancheTally.Spanning[b];
         for (const long long count : r.AvalancheTally.Counts[b]) {
             text << " " << count;
         }
@@ -220,11 +222,13 @@ TEST(SortedDynamics, LargeLatticesEqualTheReferenceDynamics) {
         const char* Sd;
         TDynamics Dynamics;
         TEdges Edges;
+        bool Keep;
     } cases[] = {
-        {"200", "10", "0.04", "2", TDynamics::Adiabatic, TEdges::Periodic},
-        {"157", "3", "0.3", "1.2", TDynamics::Adiabatic, TEdges::Copied},
-        {"180", "10", "0.04", "0.9", TDynamics::Relaxed, TEdges::Periodic},
-        {"129", "0.5", "0.5", "1.6", TDynamics::Relaxed, TEdges::Copied},
+        {"200", "10", "0.04", "2", TDynamics::Adiabatic, TEdges::Periodic, true},
+        {"157", "3", "0.3", "1.2", TDynamics::Adiabatic, TEdges::Copied, true},
+        {"140", "1", "0.1", "1.3", TDynamics::Adiabatic, TEdges::Periodic, false},
+        {"180", "10", "0.04", "0.9", TDynamics::Relaxed, TEdges::Periodic, true},
+        {"129", "0.5", "0.5", "1.6", TDynamics::Relaxed, TEdges::Copied, false},
     };
     for (const auto& row : cases) {
         TDynamicsCase c;
@@ -237,7 +241,7 @@ TEST(SortedDynamics, LargeLatticesEqualTheReferenceDynamics) {
         c.Options.Dynamics = row.Dynamics;
         c.Options.Edges = row.Edges;
         c.Options.Loops = 2;
-        c.Options.KeepAvalanches = true;
+        c.Options.KeepAvalanches = row.Keep;
         c.Seed = 12345;
         SCOPED_TRACE(c.Describe());
         ASSERT_TRUE(SortedDynamicsFit(c.Parameters, c.Options));

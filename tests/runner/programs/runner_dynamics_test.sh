@@ -78,8 +78,17 @@ grep -qx "dynamics relaxed, start aligned, edges periodic, loops 3" "$work/relax
 [ ! -e "$work/relaxed-1/window.png" ] || fail "the window's picture shows another dynamics"
 grep -q '"dynamics": "relaxed"' "$work/relaxed-1/summary.json" || fail "summary.json names no dynamics"
 grep -q '"later_loops"' "$work/relaxed-1/summary.json" || fail "summary.json has no later loops"
-[ "$(head -1 "$work/adiabatic-1/avalanches.csv")" = "realization,seed,loop,branch,field,size" ] ||
+[ "$(head -1 "$work/adiabatic-1/avalanches.csv")" = "realization,seed,loop,branch,field,size,duration,spans" ] ||
     fail "avalanches.csv header"
+# A duration lies between 1 and the size; spans is 0 or 1, and some of the largest
+# avalanches here (60 to 80 of the 256 spins) touch every row or every column.
+awk -F, 'NR > 1 && ($7 < 1 || $7 > $6 || ($8 != 0 && $8 != 1)) { bad = 1 } END { exit bad }' \
+    "$work/adiabatic-1/avalanches.csv" || fail "avalanches.csv: a duration or spans out of range"
+awk -F, 'NR > 1 && $8 == 1 { n++ } END { exit n == 0 }' "$work/adiabatic-1/avalanches.csv" ||
+    fail "avalanches.csv: no avalanche spans"
+grep -q "^mean avalanche duration: down [0-9.]*, up [0-9.]*; spanning avalanches: down [0-9]*, up [0-9]*$" \
+    "$work/adiabatic-1.txt" || fail "no mean avalanche duration in the table"
+grep -q '"mean_duration"' "$work/adiabatic-1/summary.json" || fail "summary.json has no durations"
 [ "$(head -1 "$work/adiabatic-1/avalanche-sizes.csv")" = "branch,size_min,size_max,count,density" ] ||
     fail "avalanche-sizes.csv header"
 grep -q "^mean avalanche size: " "$work/adiabatic-1.txt" || fail "no mean avalanche size in the table"
