@@ -29,13 +29,15 @@ struct TAvalanche {
 };
 
 // Avalanche sizes per branch in logarithmic bins: bin b holds the sizes 2^b .. 2^(b+1) - 1.
-// The shapes' sums stay 0 unless each avalanche is kept.
+// The shapes' sums and the durations' bins (the same bins) stay empty unless each avalanche
+// is kept.
 struct TAvalancheTally {
     std::array<std::vector<long long>, 2> Counts;  // per branch, per bin
     std::array<long long, 2> Avalanches{};
     std::array<long long, 2> Reversals{};
     std::array<long long, 2> Generations{};  // the sum of the durations
     std::array<long long, 2> Spanning{};
+    std::array<std::vector<long long>, 2> DurationCounts;  // per branch, per bin
 
     static int Bin(long long size) {
         int bin = 0;
@@ -46,28 +48,43 @@ struct TAvalancheTally {
         return bin;
     }
 
-    void Add(TSweepBranch branch, long long size, const TAvalancheShape& shape = {}) {
-        const auto b = static_cast<std::size_t>(branch);
-        std::vector<long long>& counts = Counts[b];
-        const auto bin = static_cast<std::size_t>(Bin(size));
+    static void Count(std::vector<long long>& counts, long long value) {
+        const auto bin = static_cast<std::size_t>(Bin(value));
         if (counts.size() <= bin) {
             counts.resize(bin + 1, 0);
         }
         ++counts[bin];
+    }
+
+    void Add(TSweepBranch branch, long long size, const TAvalancheShape& shape = {}) {
+        const auto b = static_cast<std::size_t>(branch);
+        Count(Counts[b], size);
         ++Avalanches[b];
         Reversals[b] += size;
+        AddShape(branch, shape);
+    }
+    void AddShape(TSweepBranch branch, const TAvalancheShape& shape) {
+        const auto b = static_cast<std::size_t>(branch);
         Generations[b] += shape.Duration;
         Spanning[b] += shape.Spans ? 1 : 0;
+        if (shape.Duration > 0) {
+            Count(DurationCounts[b], shape.Duration);
+        }
+    }
+
+    static void MergeCounts(std::vector<long long>& counts, const std::vector<long long>& other) {
+        if (counts.size() < other.size()) {
+            counts.resize(other.size(), 0);
+        }
+        for (std::size_t bin = 0; bin < other.size(); ++bin) {
+            counts[bin] += other[bin];
+        }
     }
 
     void Merge(const TAvalancheTally& other) {
         for (std::size_t b = 0; b < 2; ++b) {
-            if (Counts[b].size() < other.Counts[b].size()) {
-                Counts[b].resize(other.Counts[b].size(), 0);
-            }
-            for (std::size_t bin = 0; bin < other.Counts[b].size(); ++bin) {
-                Counts[b][bin] += other.Counts[b][bin];
-            }
+            MergeCounts(Counts[b], other.Counts[b]);
+            MergeCounts(DurationCounts[b], other.DurationCounts[b]);
             Avalanches[b] += other.Avalanches[b];
             Reversals[b] += other.Reversals[b];
             Generations[b] += other.Generations[b];

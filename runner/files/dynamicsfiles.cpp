@@ -85,9 +85,10 @@ std::string AvalanchesCsv(const TStudy& study, const std::vector<TRealizationRes
     return csv;
 }
 
-std::string AvalancheSizesCsv(const TAvalancheSummary& summary) {
-    std::string csv = "branch,size_min,size_max,count,density\n";
-    for (const TAvalancheBin& bin : summary.Bins) {
+// avalanche-sizes.csv, or with "duration" avalanche-durations.csv.
+std::string AvalancheBinsCsv(const std::vector<TAvalancheBin>& bins, const std::string& name) {
+    std::string csv = "branch," + name + "_min," + name + "_max,count,density\n";
+    for (const TAvalancheBin& bin : bins) {
         csv += std::string(BranchName(bin.Branch)) + ',' + std::to_string(bin.SizeMin) + ',' +
                std::to_string(bin.SizeMax) + ',' + std::to_string(bin.Count) + ',' +
                ShortestText(bin.Density) + '\n';
@@ -192,9 +193,11 @@ void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study
     if (options.Dynamics != TDynamics::Adiabatic) {
         return;
     }
+    const TAvalancheSummary summary = SummarizeAvalanches(results);
     if (options.KeepAvalanches) {
         WriteFileAtomically(folder / "avalanches.csv", AvalanchesCsv(study, results));
+        WriteFileAtomically(folder / "avalanche-durations.csv",
+                            AvalancheBinsCsv(summary.DurationBins, "duration"));
     }
-    WriteFileAtomically(folder / "avalanche-sizes.csv",
-                        AvalancheSizesCsv(SummarizeAvalanches(results)));
+    WriteFileAtomically(folder / "avalanche-sizes.csv", AvalancheBinsCsv(summary.Bins, "size"));
 }

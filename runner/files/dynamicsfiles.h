@@ -23,7 +23,8 @@ std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizati
 
 // loops.csv (more than one loop): realization,seed,loop,branch,step,field,magnetization;
 // avalanches.csv (every avalanche kept): realization,seed,loop,branch,field,size,duration,
-// spans (1 or 0);
+// spans (1 or 0); avalanche-durations.csv (every avalanche kept):
+// branch,duration_min,duration_max,count,density;
 // avalanche-sizes.csv (adiabatic): branch,size_min,size_max,count,density.
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
                         const std::vector<TRealizationResult>& results);

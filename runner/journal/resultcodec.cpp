@@ -151,12 +151,10 @@ void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
         avalanche.Shape.Spans = reader.Get<std::uint8_t>() != 0;
         result.Avalanches.push_back(avalanche);
     }
-    // The tally's shape sums are those of the kept avalanches (0 when none are kept).
+    // The tally's shapes are those of the kept avalanches (none when none are kept).
     TAvalancheTally& tally = result.AvalancheTally;
     for (const TAvalanche& avalanche : result.Avalanches) {
-        const auto b = static_cast<std::size_t>(avalanche.Branch);
-        tally.Generations[b] += avalanche.Shape.Duration;
-        tally.Spanning[b] += avalanche.Shape.Spans ? 1 : 0;
+        tally.AddShape(avalanche.Branch, avalanche.Shape);
     }
     for (std::size_t b = 0; b < 2; ++b) {
         const auto bins = reader.Get<std::uint64_t>();

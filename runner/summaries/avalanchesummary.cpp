@@ -11,6 +11,15 @@ std::optional<double> Ratio(long long numerator, long long denominator) {
                                static_cast<long double>(denominator));
 }
 
+void AddBins(std::vector<TAvalancheBin>& bins, TSweepBranch branch,
+             const std::vector<long long>& counts, long long avalanches) {
+    for (std::size_t bin = 0; bin < counts.size(); ++bin) {
+        const long long low = 1LL << bin;
+        bins.push_back(
+            {branch, low, 2 * low - 1, counts[bin], *Ratio(counts[bin], avalanches * low)});
+    }
+}
+
 }  // namespace
 
 TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& results) {
@@ -20,12 +29,9 @@ TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& res
     }
     const TAvalancheTally& total = summary.Total;
     for (std::size_t b = 0; b < 2; ++b) {
-        for (std::size_t bin = 0; bin < total.Counts[b].size(); ++bin) {
-            const long long low = 1LL << bin;
-            const long long count = total.Counts[b][bin];
-            summary.Bins.push_back({static_cast<TSweepBranch>(b), low, 2 * low - 1, count,
-                                    *Ratio(count, total.Avalanches[b] * low)});
-        }
+        AddBins(summary.Bins, static_cast<TSweepBranch>(b), total.Counts[b], total.Avalanches[b]);
+        AddBins(summary.DurationBins, static_cast<TSweepBranch>(b), total.DurationCounts[b],
+                total.Avalanches[b]);
         summary.MeanSize[b] = Ratio(total.Reversals[b], total.Avalanches[b]);
         summary.MeanDuration[b] = Ratio(total.Generations[b], total.Avalanches[b]);
     }

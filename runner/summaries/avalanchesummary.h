@@ -7,7 +7,8 @@
 
 #include "headlessport.h"
 
-// The avalanche sizes of a study, over all realizations and loops, per branch.
+// The avalanche sizes of a study, over all realizations and loops, per branch (and, in the
+// same bins, the durations).
 struct TAvalancheBin {
     TSweepBranch Branch;
     long long SizeMin;  // 2^b
@@ -19,6 +20,7 @@ struct TAvalancheBin {
 struct TAvalancheSummary {
     TAvalancheTally Total;
     std::vector<TAvalancheBin> Bins;                // descending branch first, bins in size order
+    std::vector<TAvalancheBin> DurationBins;        // the same of the durations, when kept
     std::array<std::optional<double>, 2> MeanSize;  // per branch; none without avalanches
     std::optional<double> MeanSizeBothBranches;
     // Per branch, meaningful only when each avalanche was kept (else 0).

@@ -89,6 +89,13 @@ awk -F, 'NR > 1 && $8 == 1 { n++ } END { exit n == 0 }' "$work/adiabatic-1/avala
 grep -q "^mean avalanche duration: down [0-9.]*, up [0-9.]*; spanning avalanches: down [0-9]*, up [0-9]*$" \
     "$work/adiabatic-1.txt" || fail "no mean avalanche duration in the table"
 grep -q '"mean_duration"' "$work/adiabatic-1/summary.json" || fail "summary.json has no durations"
+[ "$(head -1 "$work/adiabatic-1/avalanche-durations.csv")" = "branch,duration_min,duration_max,count,density" ] ||
+    fail "avalanche-durations.csv header"
+durations=$(tail -n +2 "$work/adiabatic-1/avalanche-durations.csv" | awk -F, '{ n += $4 } END { print n }')
+[ "$durations" -eq "$(($(wc -l <"$work/adiabatic-1/avalanches.csv") - 1))" ] ||
+    fail "the durations' histogram counts $durations avalanches, avalanches.csv lists another number"
+[ ! -e "$work/turning-adiabatic/avalanche-durations.csv" ] ||
+    fail "a study without every avalanche wrote avalanche-durations.csv"
 [ "$(head -1 "$work/adiabatic-1/avalanche-sizes.csv")" = "branch,size_min,size_max,count,density" ] ||
     fail "avalanche-sizes.csv header"
 grep -q "^mean avalanche size: " "$work/adiabatic-1.txt" || fail "no mean avalanche size in the table"
