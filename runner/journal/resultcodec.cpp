@@ -144,10 +144,17 @@ void GetDynamicsPart(TReader& reader, TRealizationResult& result) {
     for (std::uint64_t k = 0; k < avalanches; ++k) {
         TAvalanche avalanche;
         avalanche.Loop = reader.Get<std::int32_t>();
-        avalanche.Branch = static_cast<TSweepBranch>(reader.Get<std::uint8_t>());
+        const auto branch = reader.Get<std::uint8_t>();
+        if (branch > 1) {
+            throw std::runtime_error("a stored avalanche names no branch");
+        }
+        avalanche.Branch = static_cast<TSweepBranch>(branch);
         avalanche.Field = reader.Get<double>();
         avalanche.Size = reader.Get<std::int64_t>();
         avalanche.Shape.Duration = reader.Get<std::int32_t>();
+        if (avalanche.Shape.Duration < 0) {
+            throw std::runtime_error("a stored avalanche has a negative duration");
+        }
         avalanche.Shape.Spans = reader.Get<std::uint8_t>() != 0;
         result.Avalanches.push_back(avalanche);
     }
