@@ -137,7 +137,7 @@ for victim in all one; do
     else
         [ "$status" -ne 0 ] || fail "a dead rank gave status 0"
         grep -q "^exchange-bias-run: rank [12] did not answer the stop" "$work/stop.err" ||
-            fail "the dead rank was not named: $(grep exchange "$work/stop.err")"
+            fail "the dead rank was not named: $(cat "$work/stop.err")"
     fi
     [ "$(ls -A "$work/stop-$victim")" = journal.bin ] ||
         fail "a stopped job left $(ls -A "$work/stop-$victim")"
