@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "adiabaticloop.h"
+#include "firstloop.h"
 #include "branchfields.h"
 #include "singleentryrule.h"
 #include "sweepsequence.h"
@@ -60,13 +61,7 @@ void TDynamicsRun::RunLoop(TCommandPort& window, int loop) {
     const TSweepInputs in = ReadSweepInputs(S, window);
     if (!Lattice) {
         Lattice.emplace(S, in.N, Options.Edges);
-        if (Options.KeepAvalanches) {
-            Lattice->KeepShapes();
-        }
-        if (Options.Start == TStart::Aligned) {
-            Lattice->StartBranch(TSweepBranch::Descending);
-            Lattice->MoveTo(StoreDouble(in.H0));
-        }
+        PrepareFirstLoop(*Lattice, Options, in);
     }
     if (Options.Dynamics == TDynamics::Adiabatic) {
         RunAdiabaticLoop(S, window, in, *Lattice, loop, Record);

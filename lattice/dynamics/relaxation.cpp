@@ -44,7 +44,8 @@ void TRelaxation::Reverse(int site) {
     Change += spin > 0.0 ? 2 : -2;
 }
 
-const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& candidates) {
+// Clears the last relaxation's record and makes the candidates, each once, the first pass.
+void TRelaxation::Start(const std::vector<int>& candidates) {
     Reversed.clear();
     Change = 0;
     Next.clear();
@@ -55,6 +56,10 @@ const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& can
             Next.push_back(site);
         }
     }
+}
+
+const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& candidates) {
+    Start(candidates);
     --Pass;  // the candidates form the first pass, which starts below
     while (!Next.empty()) {
         NewPass();
@@ -83,17 +88,8 @@ const std::vector<int>& TRelaxation::Relax(double h, const std::vector<int>& can
 // all of a generation's spins are looked at before any of them reverses.
 const std::vector<int>& TRelaxation::RelaxInGenerations(double h,
                                                         const std::vector<int>& candidates) {
-    Reversed.clear();
-    Change = 0;
     LastGenerations = 0;
-    Next.clear();
-    NewPass();
-    for (int site : candidates) {
-        if (Stamp[site] != Pass) {
-            Stamp[site] = Pass;
-            Next.push_back(site);
-        }
-    }
+    Start(candidates);
     while (!Next.empty()) {
         Current.swap(Next);
         Next.clear();

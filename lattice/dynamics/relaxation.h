@@ -39,6 +39,7 @@ public:
 private:
     void Queue(int site, int reversedSite);
     void NewPass();
+    void Start(const std::vector<int>& candidates);
     void Reverse(int site);
 
     TFieldLattice& Lattice;

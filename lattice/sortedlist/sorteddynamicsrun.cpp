@@ -2,6 +2,7 @@
 #include "sorteddynamicsrun.h"
 
 #include "adiabaticloop.h"
+#include "firstloop.h"
 #include "checkedarith.h"
 #include "sweepsequence.h"
 
@@ -38,13 +39,7 @@ void TSortedDynamicsRun::RunLoop(TCommandPort& window, int loop, bool reportsSpi
     const TSweepInputs in = ReadSweepInputs(window, Capacity, State.AppliedField);
     if (!Lattice) {
         Lattice.emplace(Sites);
-        if (Options.KeepAvalanches) {
-            Lattice->KeepShapes();
-        }
-        if (Options.Start == TStart::Aligned) {
-            Lattice->StartBranch(TSweepBranch::Descending);
-            Lattice->MoveTo(StoreDouble(in.H0));
-        }
+        PrepareFirstLoop(*Lattice, Options, in);
     }
     if (Options.Dynamics == TDynamics::Adiabatic) {
         RunAdiabaticLoop(State, window, in, *Lattice, loop, Record);
