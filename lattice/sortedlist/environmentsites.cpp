@@ -12,10 +12,17 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
       Stride(static_cast<std::size_t>(lattice.Size())),
       Periodic(edges == TEdges::Periodic) {
     const TExchangeSums& sums = lattice.Sums();
+    // An entry's index holds its terms' codes, two bits each, the upper one set for an
+    // enhanced neighbour.
     const auto number = [&](const auto& table, int kind, std::vector<std::uint8_t>& environments) {
         environments.reserve(table.size());
-        for (const double value : table) {
-            environments.push_back(static_cast<std::uint8_t>(Number(value, kind)));
+        for (std::size_t index = 0; index < table.size(); ++index) {
+            int enhanced = 0;
+            for (std::size_t code = index; code != 0; code >>= 2) {
+                enhanced += (code & compact_site::Enhanced) != 0 ? 1 : 0;
+            }
+            const int group = kind * 5 + enhanced;
+            environments.push_back(static_cast<std::uint8_t>(Number(table[index], group)));
         }
     };
     number(sums.Four, 0, FourEnvironment);
@@ -25,26 +32,17 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
     }
 }
 
-// Equal values of one kind are one environment: the two zeros give the same local fields'
+// Equal values of one group are one environment: the two zeros give the same local fields'
 // signs.
-int TEnvironmentSites::Number(double value, int kind) {
+int TEnvironmentSites::Number(double value, int group) {
     for (std::size_t e = 0; e < Values.size(); ++e) {
-        if (Values[e] == value && EnvironmentKinds[e] == kind) {
+        if (Values[e] == value && EnvironmentGroups[e] == group) {
             return static_cast<int>(e);
         }
     }
     Values.push_back(value);
-    EnvironmentKinds.push_back(kind);
+    EnvironmentGroups.push_back(group);
     return std::min(static_cast<int>(Values.size()) - 1, MaxEnvironments);
-}
-
-int TEnvironmentSites::KindOf(std::size_t site) const {
-    if (Periodic) {
-        return 0;
-    }
-    const TSite source =
-        CopySource(static_cast<int>(site / Stride) + 1, static_cast<int>(site % Stride) + 1, N);
-    return source.I == 1 && source.J == 1 ? 2 : source.I == 1 || source.J == 1 ? 1 : 0;
 }
 
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it

@@ -7,6 +7,7 @@
 
 #include "compactlattice.h"
 #include "dynamicsoptions.h"
+#include "prefetchline.h"
 
 // The compact lattice as the sorted-list dynamics see it. A site is named by its index in
 // the lattice's storage; the dynamics run on its top-left n x n block, with copied edges
@@ -43,18 +44,20 @@ public:
     double RandomField(std::size_t site) const { return Fields[site]; }
     // Asks the processor for what a look at the site will read.
     void Prefetch(std::size_t site) const {
-        __builtin_prefetch(Fields + site);
-        __builtin_prefetch(Flags + site);
+        PrefetchLine(Fields + site);
+        PrefetchLine(Flags + site);
     }
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }
-    // Sites sum two, three or four terms by the neighbour rule: the kind of a site, and of
-    // each environment, which only sites of that kind can have. (On a torus every site
-    // sums four.)
-    static constexpr int Kinds = 3;
-    int KindOf(std::size_t site) const;
-    int KindOfEnvironment(int environment) const { return EnvironmentKinds[environment]; }
+    // Sites sum two, three or four terms by the neighbour rule (on a torus every site sums
+    // four), and of those terms none to all are an enhanced neighbour's. Neither changes
+    // while the spins reverse: the group of a site, kind x 5 + enhanced terms, fixes the
+    // few environments it can have, and each environment belongs to one group. (An
+    // environment's pointer then walks only the sites that can have it.)
+    static constexpr int Groups = 15;
+    int GroupOfEnvironment(int environment) const { return EnvironmentGroups[environment]; }
+    int GroupOf(std::size_t site) const { return GroupOfEnvironment(EnvironmentOf(site)); }
     // The environment of a site from the neighbours' spins and constants as they stand.
     int EnvironmentOf(std::size_t site) const;
 
@@ -86,7 +89,7 @@ public:
 private:
     template <typename Reader>
     void ForEachCopiedReader(int i, int j, Reader& reader) const;
-    int Number(double value, int kind);
+    int Number(double value, int group);
     unsigned Code(int i, int j) const { return compact_site::TermCode(Flags[IndexOf(i, j)]); }
     int Previous(int i) const { return i == 1 ? N : i - 1; }
     int Next(int i) const { return i == N ? 1 : i + 1; }
@@ -97,7 +100,7 @@ private:
     std::size_t Stride;
     bool Periodic;
     std::vector<double> Values;
-    std::vector<int> EnvironmentKinds;
+    std::vector<int> EnvironmentGroups;
     // The environment of each entry of the table of sums.
     std::vector<std::uint8_t> TwoEnvironment, ThreeEnvironment, FourEnvironment;
 };

@@ -5,31 +5,41 @@
 #include <cmath>
 
 std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
-                                            std::array<std::size_t, 4>& kindStart) {
+                                            const std::vector<std::uint8_t>& environments,
+                                            TGroupStarts& groupStart) {
+    constexpr int groups = TEnvironmentSites::Groups;
+    const auto groupOf = [&](std::size_t site) {
+        return sites.GroupOfEnvironment(environments[site]);
+    };
     double low = 0.0, high = 0.0;
     bool first = true;
+    std::array<std::size_t, groups> members{};
     sites.ForEachSite([&](std::size_t site) {
         const double h = sites.RandomField(site);
         low = first || h < low ? h : low;
         high = first || h > high ? h : high;
         first = false;
+        ++members[groupOf(site)];
     });
-    // The sites of four terms in buckets of about 16 by field; the few sites of three and of
-    // two terms in one bucket each.
-    const std::size_t fieldBuckets = std::max<std::size_t>(1, sites.Sites() / 16);
-    const std::size_t buckets = fieldBuckets + 2;
-    // (h - low) x scale rounds monotonely, so a larger field never lands in an earlier bucket.
-    // Fields too close together for the scale make one bucket.
-    double scale = high > low ? static_cast<double>(fieldBuckets) / (high - low) : 0.0;
-    scale = std::isfinite(scale) ? scale : 0.0;
+    // Each group's sites in buckets of about 16 by field.
+    std::array<std::size_t, groups + 1> firstBucket{};
+    std::array<double, groups> scale{};
+    for (int g = 0; g < groups; ++g) {
+        const std::size_t count = std::max<std::size_t>(1, members[g] / 16);
+        firstBucket[g + 1] = firstBucket[g] + count;
+        // (h - low) x scale rounds monotonely, so a larger field never lands in an earlier
+        // bucket. Fields too close together for the scale make one bucket.
+        const double s = high > low ? static_cast<double>(count) / (high - low) : 0.0;
+        scale[g] = std::isfinite(s) ? s : 0.0;
+    }
+    const std::size_t buckets = firstBucket[groups];
     const auto bucketOf = [&](std::size_t site) {
-        const int kind = sites.KindOf(site);
-        if (kind > 0) {
-            return fieldBuckets + static_cast<std::size_t>(kind) - 1;
-        }
-        const double position = (sites.RandomField(site) - low) * scale;
-        return position < static_cast<double>(fieldBuckets) ? static_cast<std::size_t>(position)
-                                                            : fieldBuckets - 1;
+        const int g = groupOf(site);
+        const std::size_t count = firstBucket[g + 1] - firstBucket[g];
+        const double position = (sites.RandomField(site) - low) * scale[g];
+        return firstBucket[g] + (position < static_cast<double>(count)
+                                     ? static_cast<std::size_t>(position)
+                                     : count - 1);
     };
     // edge[b + 1] counts bucket b, then marks its end; filling the bucket from its end
     // leaves it marking the bucket's beginning.
@@ -38,7 +48,9 @@ std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
     for (std::size_t b = 0; b < buckets; ++b) {
         edge[b + 1] += edge[b];
     }
-    kindStart = {0, edge[fieldBuckets], edge[fieldBuckets + 1], edge[buckets]};
+    for (int g = 0; g <= groups; ++g) {
+        groupStart[g] = edge[firstBucket[g]];
+    }
     std::vector<std::uint32_t> order(sites.Sites());
     sites.ForEachSite([&](std::size_t site) {
         order[--edge[bucketOf(site) + 1]] = static_cast<std::uint32_t>(site);

@@ -2,23 +2,26 @@
 #include "sortedlistlattice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "checkedarith.h"
-#include "randomfieldorder.h"
 #include "sortedlistfault.h"
 
 TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     : Lattice(sites),
-      Order(RandomFieldOrder(sites, KindStart)),
       State(sites.Slots(), 0),
       Members(static_cast<std::size_t>(sites.Environments()), 0),
-      Pointers(Members.size()) {
+      Pointers(Members.size()),
+      Leaves(std::bit_ceil(std::max<std::size_t>(Members.size(), 1))),
+      Winner(2 * Leaves, None),
+      IsDirty(Members.size(), 0) {
     sites.ForEachSite([&](std::size_t site) {
         State[site] = static_cast<std::uint8_t>(sites.EnvironmentOf(site));
         Sum += sites.Down(site) ? -1 : 1;
     });
+    Order = RandomFieldOrder(sites, State, GroupStart);
 }
 
 void TSortedListLattice::StartBranch(TSweepBranch branch) {
@@ -26,11 +29,73 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
     Started = false;
     std::fill(Members.begin(), Members.end(), 0);
     std::fill(Pointers.begin(), Pointers.end(), TPointer{});
+    // Spins that reversed on the branch before kept the environment they reversed in.
     Lattice.ForEachSite([&](std::size_t site) {
+        State[site] = static_cast<std::uint8_t>(Lattice.EnvironmentOf(site));
         if (Member(site)) {
             ++Members[EnvironmentAt(site)];
         }
     });
+    std::fill(Winner.begin(), Winner.end(), None);
+    for (std::size_t e = 0; e < Members.size(); ++e) {
+        MarkDirty(static_cast<int>(e));
+    }
+}
+
+// An environment's head takes part while the environment has spins of the branch's
+// orientation and its pointer has sites left; the one that turns unstable first wins.
+bool TSortedListLattice::Sooner(int a, int b) const {
+    if (a == None || b == None) {
+        return b == None && a != None;
+    }
+    return Ascending ? Pointers[a].Head > Pointers[b].Head : Pointers[a].Head < Pointers[b].Head;
+}
+
+void TSortedListLattice::Update(int environment) {
+    const TPointer& pointer = Pointers[environment];
+    const bool live = Members[environment] > 0 && pointer.Placed &&
+                      pointer.Position < Length(environment);
+    std::size_t node = Leaves + static_cast<std::size_t>(environment);
+    Winner[node] = live ? environment : None;
+    for (node /= 2; node >= 1; node /= 2) {
+        const int left = Winner[2 * node], right = Winner[2 * node + 1];
+        Winner[node] = Sooner(right, left) ? right : left;
+    }
+}
+
+void TSortedListLattice::MarkDirty(int environment) {
+    if (IsDirty[environment] == 0) {
+        IsDirty[environment] = 1;
+        Dirty.push_back(environment);
+    }
+}
+
+// The environments whose spins came or went since the last look: one left without spins
+// gives up its place, one that has spins again is placed at the current field, and both
+// take their part in the tree again.
+void TSortedListLattice::Flush() {
+    for (const int environment : Dirty) {
+        IsDirty[environment] = 0;
+        TPointer& pointer = Pointers[environment];
+        if (Members[environment] == 0) {
+            pointer.Placed = false;
+        } else {
+            if (!pointer.Placed) {
+                PlaceAtCurrentField(environment);
+            }
+            ReadHead(environment);
+        }
+        Update(environment);
+    }
+    Dirty.clear();
+}
+
+void TSortedListLattice::ReadHead(int environment) {
+    TPointer& pointer = Pointers[environment];
+    if (!pointer.HeadKnown && pointer.Position < Length(environment)) {
+        pointer.Head = Bias(environment, SiteAt(environment, pointer.Position));
+        pointer.HeadKnown = true;
+    }
 }
 
 // L = E + h + H: E + h at extended precision, then + H, stored as a double.
@@ -68,7 +133,7 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
 // once (a field step) far ahead, one that moves a site at a time among the others (the
 // search for the next instability) just ahead.
 constexpr std::size_t WalkDistance = 16;
-constexpr std::size_t StepDistance = 2;
+constexpr std::size_t StepDistance = 4;
 
 void TSortedListLattice::Queue(std::size_t site) {
     State[site] |= Mark;
@@ -105,41 +170,34 @@ void TSortedListLattice::QueueUnstableEverywhere(double h) {
 // current field and h; those that are spins of the branch's orientation in that
 // environment are unstable at h.
 void TSortedListLattice::QueueCrossedSites(double h) {
-    for (std::size_t e = 0; e < Pointers.size(); ++e) {
-        TPointer& pointer = Pointers[e];
-        if (Members[e] == 0) {
-            pointer.Placed = false;  // placed again when the environment has spins again
-            continue;
-        }
-        const int environment = static_cast<int>(e);
-        if (!pointer.Placed) {
-            PlaceAtCurrentField(environment);
-        }
-        // The bias of the site at the pointer is kept, so a pointer that does not move
-        // reads nothing from memory.
+    Flush();
+    for (int environment = Winner[1];
+         environment != None && Unstable(Pointers[environment].Head, h);
+         environment = Winner[1]) {
+        TPointer& pointer = Pointers[environment];
         std::size_t position = pointer.Position;
-        long double bias = pointer.HeadKnown ? pointer.Head : 0.0L;
-        bool known = pointer.HeadKnown;
         const std::size_t length = Length(environment);
-        while (position < length) {
+        long double bias = pointer.Head;  // the head is known for every environment in the tree
+        pointer.HeadKnown = false;
+        while (true) {
             const std::size_t site = SiteAt(environment, position);
-            if (!known) {
-                bias = Bias(environment, site);
+            if (Member(site) && EnvironmentAt(site) == environment && !Marked(site)) {
+                Queue(site);
             }
-            known = false;
+            ++position;
+            if (position == length) {
+                break;
+            }
+            PrefetchAhead(environment, position, WalkDistance);
+            bias = Bias(environment, SiteAt(environment, position));
             if (!Unstable(bias, h)) {
                 pointer.Head = bias;
                 pointer.HeadKnown = true;
                 break;
             }
-            if (Member(site) && EnvironmentAt(site) == environment && !Marked(site)) {
-                Queue(site);
-            }
-            ++position;
-            PrefetchAhead(environment, position, WalkDistance);
-            pointer.HeadKnown = false;
         }
         pointer.Position = position;
+        Update(environment);
     }
 }
 
@@ -160,20 +218,26 @@ long long TSortedListLattice::MoveTo(double h) {
     return reversed;
 }
 
-// A reader of a reversed spin: its environment follows the new spin, and a spin of the
-// branch's orientation that is now unstable joins the next generation.
+// A reader of a reversed spin that is still of the branch's orientation: its environment
+// follows the new spin, and if it is now unstable it joins the next generation. (A spin that
+// reversed already keeps its environment until the next branch begins: on this one it
+// reverses no more.)
 void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
+    if (!Member(site)) {
+        return;
+    }
     const int before = EnvironmentAt(site);
     const int environment = stale ? before : Lattice.EnvironmentOf(site);
-    const bool member = Member(site);
     if (environment != before) {
         State[site] = static_cast<std::uint8_t>((State[site] & Mark) | environment);
-        if (member) {
-            --Members[before];
-            ++Members[environment];
+        if (--Members[before] == 0) {
+            MarkDirty(before);
+        }
+        if (++Members[environment] == 1) {
+            MarkDirty(environment);
         }
     }
-    if (member && !Marked(site) && Crossed(environment, site, h)) {
+    if (!Marked(site) && Crossed(environment, site, h)) {
         Queue(site);
     }
 }
@@ -198,7 +262,9 @@ long long TSortedListLattice::Relax(double h) {
         for (const std::uint32_t site : Current) {
             Lattice.Reverse(site);
             State[site] &= EnvironmentBits;
-            --Members[EnvironmentAt(site)];
+            if (--Members[EnvironmentAt(site)] == 0) {
+                MarkDirty(EnvironmentAt(site));
+            }
             Sum += Ascending ? 2 : -2;
         }
         reversed += static_cast<long long>(Current.size());
@@ -218,34 +284,11 @@ long long TSortedListLattice::Relax(double h) {
 
 // The pointers' sites are compared by their biases E + h: the first unstable field falls as
 // the bias rises, so the smallest bias going down (the largest going up) has the first
-// threshold, and only the winner's threshold is formed.
+// threshold, and only the winner's threshold is formed. A site at the winning pointer that is
+// not a spin of that environment is passed, as the field would pass it.
 std::optional<double> TSortedListLattice::NextInstability(double bound) {
-    const auto sooner = [&](long double a, long double b) { return Ascending ? a > b : a < b; };
-    Active.clear();
-    for (std::size_t e = 0; e < Pointers.size(); ++e) {
-        if (Members[e] == 0) {
-            Pointers[e].Placed = false;
-            continue;
-        }
-        TPointer& pointer = Pointers[e];
-        if (!pointer.Placed) {
-            PlaceAtCurrentField(static_cast<int>(e));
-        }
-        if (pointer.Position >= Length(static_cast<int>(e))) {
-            continue;
-        }
-        if (!pointer.HeadKnown) {
-            pointer.Head = Bias(static_cast<int>(e), SiteAt(static_cast<int>(e), pointer.Position));
-            pointer.HeadKnown = true;
-        }
-        Active.push_back(static_cast<int>(e));
-    }
-    // The active environments in a heap, the soonest head on top. A site at a pointer that
-    // is not a spin of that environment is passed, as the field would pass it.
-    const auto later = [&](int a, int b) { return sooner(Pointers[b].Head, Pointers[a].Head); };
-    std::make_heap(Active.begin(), Active.end(), later);
-    while (!Active.empty()) {
-        const int environment = Active.front();
+    Flush();
+    for (int environment = Winner[1]; environment != None; environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
         if (!Unstable(pointer.Head, bound)) {
             return std::nullopt;  // its threshold lies beyond the bound
@@ -255,13 +298,10 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
             return FirstUnstableField(pointer.Head);
         }
         PrefetchAhead(environment, pointer.Position + 1, StepDistance);
-        std::pop_heap(Active.begin(), Active.end(), later);
-        if (++pointer.Position == Length(environment)) {
-            Active.pop_back();
-            continue;
-        }
-        pointer.Head = Bias(environment, SiteAt(environment, pointer.Position));
-        std::push_heap(Active.begin(), Active.end(), later);
+        ++pointer.Position;
+        pointer.HeadKnown = false;
+        ReadHead(environment);
+        Update(environment);
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "avalanches.h"
 #include "commandport.h"
 #include "environmentsites.h"
+#include "randomfieldorder.h"
 #include "spantest.h"
 
 // A lattice kept stable while the applied field moves along a branch (each spin along
@@ -57,15 +58,15 @@ private:
     int EnvironmentAt(std::size_t site) const { return State[site] & EnvironmentBits; }
     bool Marked(std::size_t site) const { return (State[site] & Mark) != 0; }
     bool Member(std::size_t site) const { return Lattice.Down(site) == Ascending; }
-    // The sites an environment's pointer walks: those of its kind, in the branch's order.
+    // The sites an environment's pointer walks: those of its group, in the branch's order.
     std::size_t Length(int environment) const {
-        const int kind = Lattice.KindOfEnvironment(environment);
-        return KindStart[kind + 1] - KindStart[kind];
+        const int group = Lattice.GroupOfEnvironment(environment);
+        return GroupStart[group + 1] - GroupStart[group];
     }
     std::size_t SiteAt(int environment, std::size_t position) const {
-        const int kind = Lattice.KindOfEnvironment(environment);
-        return Ascending ? Order[KindStart[kind + 1] - 1 - position]
-                         : Order[KindStart[kind] + position];
+        const int group = Lattice.GroupOfEnvironment(environment);
+        return Ascending ? Order[GroupStart[group + 1] - 1 - position]
+                         : Order[GroupStart[group] + position];
     }
     // Whether a spin of the branch's orientation in this environment is unstable at h.
     bool Unstable(long double bias, double h) const;
@@ -75,28 +76,37 @@ private:
 
     void Queue(std::size_t site);
     // The pointers walk the order one way: what lies a little ahead is asked for early.
-    // (Inline: out of line, the compiler takes a function of prefetches alone for one
-    // without effect and drops its calls.)
     void PrefetchAhead(int environment, std::size_t position, std::size_t distance) const {
         if (position + distance < Length(environment)) {
             const std::size_t site = SiteAt(environment, position + distance);
             Lattice.Prefetch(site);
-            __builtin_prefetch(State.data() + site);
+            PrefetchLine(State.data() + site);
         }
     }
     void PlaceAtCurrentField(int environment);
+    void ReadHead(int environment);
+    // The environments' heads in a tournament tree: Winner[1] is the one whose threshold
+    // comes first, None when no environment has a spin left to reverse.
+    static constexpr int None = -1;
+    bool Sooner(int a, int b) const;
+    void Update(int environment);
+    void MarkDirty(int environment);
+    void Flush();
     void QueueUnstableEverywhere(double h);
     void QueueCrossedSites(double h);
     void Refresh(std::size_t site, double h, bool stale);
     long long Relax(double h);
 
     TEnvironmentSites& Lattice;
-    std::array<std::size_t, 4> KindStart{};
-    std::vector<std::uint32_t> Order;
     std::vector<std::uint8_t> State;  // environment and mark, by storage index
+    TGroupStarts GroupStart{};
+    std::vector<std::uint32_t> Order;
     std::vector<long long> Members;   // spins of the branch's orientation per environment
     std::vector<TPointer> Pointers;
-    std::vector<int> Active;
+    std::size_t Leaves;
+    std::vector<int> Winner;
+    std::vector<std::uint8_t> IsDirty;
+    std::vector<int> Dirty;
     std::vector<std::uint32_t> Current, Next;
     bool Ascending = false;
     bool Started = false;  // whether the branch made its first move
