@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -14,8 +15,10 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
       State(sites.Slots(), 0),
       Members(static_cast<std::size_t>(sites.Environments()), 0),
       Pointers(Members.size()),
-      Leaves(std::bit_ceil(std::max<std::size_t>(Members.size(), 1))),
-      Winner(2 * Leaves, None),
+      Idle(static_cast<int>(Members.size())),
+      Leaves(std::bit_ceil(Members.size() + 1)),
+      Winner(2 * Leaves, Idle),
+      Keys(Members.size() + 1, IdleKey),
       IsDirty(Members.size(), 0) {
     sites.ForEachSite([&](std::size_t site) {
         State[site] = static_cast<std::uint8_t>(sites.EnvironmentOf(site));
@@ -36,30 +39,39 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
             ++Members[EnvironmentAt(site)];
         }
     });
-    std::fill(Winner.begin(), Winner.end(), None);
+    std::fill(Winner.begin(), Winner.end(), Idle);
+    std::fill(Keys.begin(), Keys.end(), IdleKey);
     for (std::size_t e = 0; e < Members.size(); ++e) {
         MarkDirty(static_cast<int>(e));
     }
 }
 
 // An environment's head takes part while the environment has spins of the branch's
-// orientation and its pointer has sites left; the one that turns unstable first wins.
-bool TSortedListLattice::Sooner(int a, int b) const {
-    if (a == None || b == None) {
-        return b == None && a != None;
-    }
-    return Ascending ? Pointers[a].Head > Pointers[b].Head : Pointers[a].Head < Pointers[b].Head;
+// orientation and its pointer has sites left; the one that turns unstable first wins. Its
+// key orders the heads as the branch meets them: the bias's bits as an integer in the order
+// of the values (going down the smallest first, going up the largest).
+TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
+    std::uint64_t mantissa = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&mantissa, &bias, sizeof mantissa);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&bias) + sizeof mantissa,
+                sizeof signAndExponent);
+    const TKey magnitude = static_cast<TKey>(signAndExponent & 0x7fffu) << 64 | mantissa;
+    constexpr TKey Top = static_cast<TKey>(1) << 79;
+    const TKey ascending = (signAndExponent & 0x8000u) != 0 ? Top - 1 - magnitude : Top + magnitude;
+    return Ascending ? IdleKey - 1 - ascending : ascending;
 }
 
 void TSortedListLattice::Update(int environment) {
     const TPointer& pointer = Pointers[environment];
     const bool live = Members[environment] > 0 && pointer.Placed &&
                       pointer.Position < Length(environment);
+    Keys[environment] = live ? KeyOf(pointer.Head) : IdleKey;
     std::size_t node = Leaves + static_cast<std::size_t>(environment);
-    Winner[node] = live ? environment : None;
+    Winner[node] = live ? environment : Idle;
     for (node /= 2; node >= 1; node /= 2) {
         const int left = Winner[2 * node], right = Winner[2 * node + 1];
-        Winner[node] = Sooner(right, left) ? right : left;
+        Winner[node] = Keys[right] < Keys[left] ? right : left;
     }
 }
 
@@ -172,7 +184,7 @@ void TSortedListLattice::QueueUnstableEverywhere(double h) {
 void TSortedListLattice::QueueCrossedSites(double h) {
     Flush();
     for (int environment = Winner[1];
-         environment != None && Unstable(Pointers[environment].Head, h);
+         environment != Idle && Unstable(Pointers[environment].Head, h);
          environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
         std::size_t position = pointer.Position;
@@ -288,7 +300,7 @@ long long TSortedListLattice::Relax(double h) {
 // not a spin of that environment is passed, as the field would pass it.
 std::optional<double> TSortedListLattice::NextInstability(double bound) {
     Flush();
-    for (int environment = Winner[1]; environment != None; environment = Winner[1]) {
+    for (int environment = Winner[1]; environment != Idle; environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
         if (!Unstable(pointer.Head, bound)) {
             return std::nullopt;  // its threshold lies beyond the bound

@@ -86,9 +86,10 @@ private:
     void PlaceAtCurrentField(int environment);
     void ReadHead(int environment);
     // The environments' heads in a tournament tree: Winner[1] is the one whose threshold
-    // comes first, None when no environment has a spin left to reverse.
-    static constexpr int None = -1;
-    bool Sooner(int a, int b) const;
+    // comes first, Idle when no environment has a spin left to reverse.
+    using TKey = unsigned __int128;
+    static constexpr TKey IdleKey = ~static_cast<TKey>(0);
+    TKey KeyOf(long double bias) const;
     void Update(int environment);
     void MarkDirty(int environment);
     void Flush();
@@ -103,8 +104,10 @@ private:
     std::vector<std::uint32_t> Order;
     std::vector<long long> Members;   // spins of the branch's orientation per environment
     std::vector<TPointer> Pointers;
+    int Idle;
     std::size_t Leaves;
     std::vector<int> Winner;
+    std::vector<TKey> Keys;  // by environment, and IdleKey for Idle
     std::vector<std::uint8_t> IsDirty;
     std::vector<int> Dirty;
     std::vector<std::uint32_t> Current, Next;
