@@ -9,7 +9,7 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
     : Flags(lattice.Flags()),
       Fields(lattice.RandomFields()),
       N(n),
-      Stride(static_cast<std::size_t>(lattice.Size())),
+      StorageStride(static_cast<std::size_t>(lattice.Size())),
       Periodic(edges == TEdges::Periodic) {
     const TExchangeSums& sums = lattice.Sums();
     // An entry's index holds its terms' codes, two bits each, the upper one set for an
@@ -48,8 +48,8 @@ int TEnvironmentSites::Number(double value, int group) {
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it
 // up; on the torus every site sums its four wrapped neighbours in an interior site's order.
 int TEnvironmentSites::EnvironmentOf(std::size_t site) const {
-    const int i = static_cast<int>(site / Stride) + 1;
-    const int j = static_cast<int>(site % Stride) + 1;
+    const int i = static_cast<int>(site / StorageStride) + 1;
+    const int j = static_cast<int>(site % StorageStride) + 1;
     if (Periodic) {
         return FourEnvironment[Code(i, Previous(j)) | Code(i, Next(j)) << 2 |
                                Code(Previous(i), j) << 4 | Code(Next(i), j) << 6];

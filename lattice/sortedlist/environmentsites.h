@@ -29,13 +29,15 @@ public:
     int Size() const { return N; }
     std::size_t Sites() const { return static_cast<std::size_t>(N) * static_cast<std::size_t>(N); }
     // Every storage index, including those outside the block.
-    std::size_t Slots() const { return Stride * Stride; }
+    std::size_t Slots() const { return StorageStride * StorageStride; }
+    // The distance in storage of a site from the one below it.
+    std::size_t Stride() const { return StorageStride; }
     std::size_t IndexOf(int i, int j) const {
-        return static_cast<std::size_t>(i - 1) * Stride + static_cast<std::size_t>(j - 1);
+        return static_cast<std::size_t>(i - 1) * StorageStride + static_cast<std::size_t>(j - 1);
     }
     // The site's number in sweep order, (i - 1) n + (j - 1).
     int SweepNumber(std::size_t site) const {
-        return static_cast<int>(site / Stride) * N + static_cast<int>(site % Stride);
+        return static_cast<int>(site / StorageStride) * N + static_cast<int>(site % StorageStride);
     }
     TEdges EdgeRule() const { return Periodic ? TEdges::Periodic : TEdges::Copied; }
 
@@ -74,8 +76,8 @@ public:
     // Calls reader(r) for every site whose exchange field has a term of this site's spin.
     template <typename Reader>
     void ForEachReader(std::size_t site, Reader&& reader) const {
-        const int i = static_cast<int>(site / Stride) + 1;
-        const int j = static_cast<int>(site % Stride) + 1;
+        const int i = static_cast<int>(site / StorageStride) + 1;
+        const int j = static_cast<int>(site % StorageStride) + 1;
         if (Periodic) {
             reader(IndexOf(i, Previous(j)));
             reader(IndexOf(i, Next(j)));
@@ -97,7 +99,7 @@ private:
     std::uint8_t* Flags;
     const double* Fields;
     int N;
-    std::size_t Stride;
+    std::size_t StorageStride;
     bool Periodic;
     std::vector<double> Values;
     std::vector<int> EnvironmentGroups;

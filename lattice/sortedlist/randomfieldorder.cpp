@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
-                                            const std::vector<std::uint8_t>& environments,
-                                            TGroupStarts& groupStart) {
+#include "pagearray.h"
+
+void RandomFieldOrder(const TEnvironmentSites& sites, const std::uint8_t* environments,
+                      TGroupStarts& groupStart, std::uint32_t* order) {
     constexpr int groups = TEnvironmentSites::Groups;
     const auto groupOf = [&](std::size_t site) {
         return sites.GroupOfEnvironment(environments[site]);
@@ -43,7 +44,9 @@ std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
     };
     // edge[b + 1] counts bucket b, then marks its end; filling the bucket from its end
     // leaves it marking the bucket's beginning.
-    std::vector<std::uint32_t> edge(buckets + 1, 0);
+    TPageArray edgePages;
+    edgePages.ResizeZeroed((buckets + 1) * sizeof(std::uint32_t));
+    auto* const edge = static_cast<std::uint32_t*>(edgePages.Data());
     sites.ForEachSite([&](std::size_t site) { ++edge[bucketOf(site) + 1]; });
     for (std::size_t b = 0; b < buckets; ++b) {
         edge[b + 1] += edge[b];
@@ -51,7 +54,6 @@ std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
     for (int g = 0; g <= groups; ++g) {
         groupStart[g] = edge[firstBucket[g]];
     }
-    std::vector<std::uint32_t> order(sites.Sites());
     sites.ForEachSite([&](std::size_t site) {
         order[--edge[bucketOf(site) + 1]] = static_cast<std::uint32_t>(site);
     });
@@ -60,8 +62,7 @@ std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
         return ha < hb || (ha == hb && a < b);
     };
     for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t end = b + 1 < buckets ? edge[b + 2] : order.size();
-        std::sort(order.begin() + edge[b + 1], order.begin() + static_cast<long>(end), before);
+        const std::size_t end = b + 1 < buckets ? edge[b + 2] : sites.Sites();
+        std::sort(order + edge[b + 1], order + end, before);
     }
-    return order;
 }

@@ -16,7 +16,6 @@ using TGroupStarts = std::array<std::size_t, TEnvironmentSites::Groups + 1>;
 // random fields, equal fields in ascending index. Sorted once: the sites go into buckets by
 // group and a monotone function of the field (one pass), and each bucket, a few sites long,
 // is sorted by itself, so the sort needs 4 bytes a site for the order and a quarter while it
-// runs.
-std::vector<std::uint32_t> RandomFieldOrder(const TEnvironmentSites& sites,
-                                            const std::vector<std::uint8_t>& environments,
-                                            TGroupStarts& groupStart);
+// runs. `order` receives the sites (sites.Sites() of them).
+void RandomFieldOrder(const TEnvironmentSites& sites, const std::uint8_t* environments,
+                      TGroupStarts& groupStart, std::uint32_t* order);

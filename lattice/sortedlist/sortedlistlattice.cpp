@@ -12,7 +12,8 @@
 
 TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     : Lattice(sites),
-      State(sites.Slots(), 0),
+      State(nullptr),
+      Order(nullptr),
       Members(static_cast<std::size_t>(sites.Environments()), 0),
       Pointers(Members.size()),
       Idle(static_cast<int>(Members.size())),
@@ -20,11 +21,15 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
       Winner(2 * Leaves, Idle),
       Keys(Members.size() + 1, IdleKey),
       IsDirty(Members.size(), 0) {
+    StatePages.ResizeZeroed(sites.Slots());
+    State = static_cast<std::uint8_t*>(StatePages.Data());
     sites.ForEachSite([&](std::size_t site) {
         State[site] = static_cast<std::uint8_t>(sites.EnvironmentOf(site));
         Sum += sites.Down(site) ? -1 : 1;
     });
-    Order = RandomFieldOrder(sites, State, GroupStart);
+    OrderPages.ResizeZeroed(sites.Sites() * sizeof(std::uint32_t));
+    Order = static_cast<std::uint32_t*>(OrderPages.Data());
+    RandomFieldOrder(sites, State, GroupStart, Order);
 }
 
 void TSortedListLattice::StartBranch(TSweepBranch branch) {
@@ -146,6 +151,18 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
 // search for the next instability) just ahead.
 constexpr std::size_t WalkDistance = 16;
 constexpr std::size_t StepDistance = 4;
+// How far ahead a generation asks for the sites around its spins.
+constexpr std::size_t RelaxDistance = 8;
+
+// The lines a reversal and the refresh of its readers read: the rows above, at and below.
+void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
+    const std::size_t stride = Lattice.Stride();
+    for (const std::size_t line : {site - std::min(site, stride), site,
+                                   std::min(site + stride, Lattice.Slots() - 1)}) {
+        Lattice.Prefetch(line);
+        PrefetchLine(State + line);
+    }
+}
 
 void TSortedListLattice::Queue(std::size_t site) {
     State[site] |= Mark;
@@ -271,7 +288,11 @@ long long TSortedListLattice::Relax(double h) {
         if (Current.size() > 64) {
             std::sort(Current.begin(), Current.end());
         }
-        for (const std::uint32_t site : Current) {
+        for (std::size_t k = 0; k < Current.size(); ++k) {
+            const std::uint32_t site = Current[k];
+            if (k + RelaxDistance < Current.size()) {
+                PrefetchNeighbourhood(Current[k + RelaxDistance]);
+            }
             Lattice.Reverse(site);
             State[site] &= EnvironmentBits;
             if (--Members[EnvironmentAt(site)] == 0) {
@@ -285,7 +306,11 @@ long long TSortedListLattice::Relax(double h) {
                 Reversed.push_back(Lattice.SweepNumber(site));
             }
         }
-        for (const std::uint32_t site : Current) {
+        for (std::size_t k = 0; k < Current.size(); ++k) {
+            const std::uint32_t site = Current[k];
+            if (k + RelaxDistance < Current.size()) {
+                PrefetchNeighbourhood(Current[k + RelaxDistance]);
+            }
             int readers = 0;
             Lattice.ForEachReader(
                 site, [&](std::size_t reader) { Refresh(reader, h, faulty && ++readers == 4); });

@@ -10,6 +10,7 @@
 #include "avalanches.h"
 #include "commandport.h"
 #include "environmentsites.h"
+#include "pagearray.h"
 #include "randomfieldorder.h"
 #include "spantest.h"
 
@@ -80,9 +81,10 @@ private:
         if (position + distance < Length(environment)) {
             const std::size_t site = SiteAt(environment, position + distance);
             Lattice.Prefetch(site);
-            PrefetchLine(State.data() + site);
+            PrefetchLine(State + site);
         }
     }
+    void PrefetchNeighbourhood(std::size_t site) const;
     void PlaceAtCurrentField(int environment);
     void ReadHead(int environment);
     // The environments' heads in a tournament tree: Winner[1] is the one whose threshold
@@ -99,9 +101,11 @@ private:
     long long Relax(double h);
 
     TEnvironmentSites& Lattice;
-    std::vector<std::uint8_t> State;  // environment and mark, by storage index
+    // In 2 MB pages: both are read at random over the whole lattice.
+    TPageArray StatePages, OrderPages;
+    std::uint8_t* State;  // environment and mark, by storage index
     TGroupStarts GroupStart{};
-    std::vector<std::uint32_t> Order;
+    std::uint32_t* Order;
     std::vector<long long> Members;   // spins of the branch's orientation per environment
     std::vector<TPointer> Pointers;
     int Idle;
