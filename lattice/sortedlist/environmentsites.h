@@ -49,6 +49,7 @@ public:
         PrefetchLine(Fields + site);
         PrefetchLine(Flags + site);
     }
+    void PrefetchFlags(std::size_t site) const { PrefetchLine(Flags + site); }
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }

@@ -204,30 +204,53 @@ void TSortedListLattice::QueueCrossedSites(double h) {
          environment != Idle && Unstable(Pointers[environment].Head, h);
          environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
-        std::size_t position = pointer.Position;
-        const std::size_t length = Length(environment);
-        long double bias = pointer.Head;  // the head is known for every environment in the tree
-        pointer.HeadKnown = false;
-        while (true) {
+        const std::size_t from = pointer.Position;
+        const std::size_t to = CrossedEnd(environment, h);
+        for (std::size_t position = from; position < to; ++position) {
+            PrefetchFlagsAhead(environment, position, WalkDistance);
             const std::size_t site = SiteAt(environment, position);
             if (Member(site) && EnvironmentAt(site) == environment && !Marked(site)) {
                 Queue(site);
             }
-            ++position;
-            if (position == length) {
-                break;
-            }
-            PrefetchAhead(environment, position, WalkDistance);
-            bias = Bias(environment, SiteAt(environment, position));
-            if (!Unstable(bias, h)) {
-                pointer.Head = bias;
-                pointer.HeadKnown = true;
-                break;
-            }
         }
-        pointer.Position = position;
         Update(environment);
     }
+}
+
+// Moves the pointer, whose head is crossed at h, to the first site that is not, and reads
+// that site's bias. The crossed sites are a prefix of the order, so the end is found by
+// doubling steps and then halving them: a few random fields read, not one a site.
+std::size_t TSortedListLattice::CrossedEnd(int environment, double h) {
+    TPointer& pointer = Pointers[environment];
+    const std::size_t length = Length(environment);
+    std::size_t crossed = pointer.Position + 1;  // the sites before it are crossed
+    std::size_t stable = length;                 // the sites from it on are not
+    long double stableBias = 0.0L;
+    for (std::size_t step = 1; crossed < stable; step *= 2) {
+        const std::size_t probe = std::min(crossed + step - 1, length - 1);
+        const long double bias = Bias(environment, SiteAt(environment, probe));
+        if (Unstable(bias, h)) {
+            crossed = probe + 1;
+        } else {
+            stable = probe;
+            stableBias = bias;
+            break;
+        }
+    }
+    while (crossed < stable) {
+        const std::size_t middle = crossed + (stable - crossed) / 2;
+        const long double bias = Bias(environment, SiteAt(environment, middle));
+        if (Unstable(bias, h)) {
+            crossed = middle + 1;
+        } else {
+            stable = middle;
+            stableBias = bias;
+        }
+    }
+    pointer.Position = stable;
+    pointer.Head = stableBias;
+    pointer.HeadKnown = stable < length;
+    return stable;
 }
 
 long long TSortedListLattice::MoveTo(double h) {

@@ -84,7 +84,16 @@ private:
             PrefetchLine(State + site);
         }
     }
+    // The same for a walk that reads only the sites' flags and states.
+    void PrefetchFlagsAhead(int environment, std::size_t position, std::size_t distance) const {
+        if (position + distance < Length(environment)) {
+            const std::size_t site = SiteAt(environment, position + distance);
+            Lattice.PrefetchFlags(site);
+            PrefetchLine(State + site);
+        }
+    }
     void PrefetchNeighbourhood(std::size_t site) const;
+    std::size_t CrossedEnd(int environment, double h);
     void PlaceAtCurrentField(int environment);
     void ReadHead(int environment);
     // The environments' heads in a tournament tree: Winner[1] is the one whose threshold
