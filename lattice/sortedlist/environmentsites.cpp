@@ -35,14 +35,30 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
 // Equal values of one group are one environment: the two zeros give the same local fields'
 // signs.
 int TEnvironmentSites::Number(double value, int group) {
+    int inGroup = 0;
     for (std::size_t e = 0; e < Values.size(); ++e) {
-        if (Values[e] == value && EnvironmentGroups[e] == group) {
-            return static_cast<int>(e);
+        if (EnvironmentGroups[e] == group) {
+            if (Values[e] == value) {
+                return static_cast<int>(e);
+            }
+            ++inGroup;
         }
     }
+    if (inGroup == MaxInGroup || static_cast<int>(Values.size()) == MaxEnvironments) {
+        Overflow = true;  // the dynamics cannot run on this lattice
+        return 0;
+    }
+    const int environment = static_cast<int>(Values.size());
     Values.push_back(value);
     EnvironmentGroups.push_back(group);
-    return std::min(static_cast<int>(Values.size()) - 1, MaxEnvironments);
+    LocalNumber.push_back(static_cast<std::uint8_t>(inGroup));
+    InGroup[group][inGroup] = static_cast<std::uint8_t>(environment);
+    return environment;
+}
+
+void TEnvironmentSites::ClearMarks() {
+    constexpr auto kept = static_cast<std::uint8_t>(compact_site::TermBits);
+    ForEachSite([&](std::size_t site) { Flags[site] &= kept; });
 }
 
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,17 +15,21 @@
 // (n is the lattice's size) or as a torus (the lattice is one larger, so that every site of
 // the torus has random draws of its own). Each site has an environment: the value of its
 // exchange field, which the neighbours' spins and constants decide. The distinct values the
-// neighbour rule can give are numbered once, so a site's environment is a small number kept
-// in a byte beside the lattice.
+// neighbour rule can give are numbered once per group of sites (below). While the dynamics
+// run, the upper bits of each site's flags (the visiting sweep's signs and schedule, which
+// the dynamics do not use) hold the site's environment within its group and a mark; the
+// dynamics clear them when they end (ClearMarks).
 class TEnvironmentSites {
 public:
-    // At most this many distinct exchange-field values fit the byte (its top bit is a mark).
-    static constexpr int MaxEnvironments = 127;
+    // At most this many environments in a group fit the flags' bits, and as many in all
+    // fit the tables of bytes.
+    static constexpr int MaxInGroup = 16;
+    static constexpr int MaxEnvironments = 255;
 
     TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edges);
 
     // Whether every value of the lattice's table of sums has a number.
-    bool Fits() const { return Values.size() <= MaxEnvironments; }
+    bool Fits() const { return !Overflow; }
 
     int Size() const { return N; }
     std::size_t Sites() const { return static_cast<std::size_t>(N) * static_cast<std::size_t>(N); }
@@ -50,6 +55,28 @@ public:
         PrefetchLine(Flags + site);
     }
     void PrefetchFlags(std::size_t site) const { PrefetchLine(Flags + site); }
+
+    // The environment a site had when it last kept one (SetEnvironment), and its mark.
+    int KeptEnvironment(std::size_t site) const {
+        return KeptEnvironment(site, EnvironmentOf(site));
+    }
+    // The same, knowing an environment of the site's group (its present one, say).
+    int KeptEnvironment(std::size_t site, int ofGroup) const {
+        return InGroup[GroupOfEnvironment(ofGroup)][KeptLocal(site)];
+    }
+    // Whether the site kept this environment; it must be one of the site's group.
+    bool Keeps(std::size_t site, int environment) const {
+        return KeptLocal(site) == LocalNumber[environment];
+    }
+    void SetEnvironment(std::size_t site, int environment) {
+        Flags[site] = static_cast<std::uint8_t>((Flags[site] & ~LocalBits) |
+                                                LocalNumber[environment] << LocalShift);
+    }
+    bool Marked(std::size_t site) const { return (Flags[site] & MarkBit) != 0; }
+    void Mark(std::size_t site) { Flags[site] |= MarkBit; }
+    void Unmark(std::size_t site) { Flags[site] &= static_cast<std::uint8_t>(~MarkBit); }
+    // Leaves every site with its spin and constant only.
+    void ClearMarks();
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }
@@ -93,6 +120,10 @@ private:
     template <typename Reader>
     void ForEachCopiedReader(int i, int j, Reader& reader) const;
     int Number(double value, int group);
+    int KeptLocal(std::size_t site) const { return (Flags[site] & LocalBits) >> LocalShift; }
+    static constexpr int LocalShift = 2;
+    static constexpr std::uint8_t LocalBits = 0x0f << LocalShift;
+    static constexpr std::uint8_t MarkBit = 1u << 6;
     unsigned Code(int i, int j) const { return compact_site::TermCode(Flags[IndexOf(i, j)]); }
     int Previous(int i) const { return i == 1 ? N : i - 1; }
     int Next(int i) const { return i == N ? 1 : i + 1; }
@@ -104,6 +135,9 @@ private:
     bool Periodic;
     std::vector<double> Values;
     std::vector<int> EnvironmentGroups;
+    std::vector<std::uint8_t> LocalNumber;  // an environment's number within its group
+    std::array<std::array<std::uint8_t, MaxInGroup>, Groups> InGroup{};
+    bool Overflow = false;
     // The environment of each entry of the table of sums.
     std::vector<std::uint8_t> TwoEnvironment, ThreeEnvironment, FourEnvironment;
 };

@@ -6,12 +6,10 @@
 
 #include "pagearray.h"
 
-void RandomFieldOrder(const TEnvironmentSites& sites, const std::uint8_t* environments,
-                      TGroupStarts& groupStart, std::uint32_t* order) {
+void RandomFieldOrder(const TEnvironmentSites& sites, TGroupStarts& groupStart,
+                      std::uint32_t* order) {
     constexpr int groups = TEnvironmentSites::Groups;
-    const auto groupOf = [&](std::size_t site) {
-        return sites.GroupOfEnvironment(environments[site]);
-    };
+    const auto groupOf = [&](std::size_t site) { return sites.GroupOf(site); };
     double low = 0.0, high = 0.0;
     bool first = true;
     std::array<std::size_t, groups> members{};

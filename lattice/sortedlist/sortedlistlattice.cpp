@@ -12,7 +12,6 @@
 
 TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     : Lattice(sites),
-      State(nullptr),
       Order(nullptr),
       Members(static_cast<std::size_t>(sites.Environments()), 0),
       Pointers(Members.size()),
@@ -21,15 +20,15 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
       Winner(2 * Leaves, Idle),
       Keys(Members.size() + 1, IdleKey),
       IsDirty(Members.size(), 0) {
-    StatePages.ResizeZeroed(sites.Slots());
-    State = static_cast<std::uint8_t*>(StatePages.Data());
-    sites.ForEachSite([&](std::size_t site) {
-        State[site] = static_cast<std::uint8_t>(sites.EnvironmentOf(site));
-        Sum += sites.Down(site) ? -1 : 1;
-    });
+    sites.ClearMarks();  // the flags' upper bits hold what the preparation left there
+    sites.ForEachSite([&](std::size_t site) { Sum += sites.Down(site) ? -1 : 1; });
     OrderPages.ResizeZeroed(sites.Sites() * sizeof(std::uint32_t));
     Order = static_cast<std::uint32_t*>(OrderPages.Data());
-    RandomFieldOrder(sites, State, GroupStart, Order);
+    RandomFieldOrder(sites, GroupStart, Order);
+}
+
+TSortedListLattice::~TSortedListLattice() {
+    Lattice.ClearMarks();
 }
 
 void TSortedListLattice::StartBranch(TSweepBranch branch) {
@@ -39,9 +38,10 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
     std::fill(Pointers.begin(), Pointers.end(), TPointer{});
     // Spins that reversed on the branch before kept the environment they reversed in.
     Lattice.ForEachSite([&](std::size_t site) {
-        State[site] = static_cast<std::uint8_t>(Lattice.EnvironmentOf(site));
+        const int environment = Lattice.EnvironmentOf(site);
+        Lattice.SetEnvironment(site, environment);
         if (Member(site)) {
-            ++Members[EnvironmentAt(site)];
+            ++Members[environment];
         }
     });
     std::fill(Winner.begin(), Winner.end(), Idle);
@@ -160,12 +160,11 @@ void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
     for (const std::size_t line : {site - std::min(site, stride), site,
                                    std::min(site + stride, Lattice.Slots() - 1)}) {
         Lattice.Prefetch(line);
-        PrefetchLine(State + line);
     }
 }
 
 void TSortedListLattice::Queue(std::size_t site) {
-    State[site] |= Mark;
+    Lattice.Mark(site);
     Next.push_back(static_cast<std::uint32_t>(site));
 }
 
@@ -189,7 +188,7 @@ void TSortedListLattice::PlaceAtCurrentField(int environment) {
 // stable at the new orientation where the branch starts.
 void TSortedListLattice::QueueUnstableEverywhere(double h) {
     Lattice.ForEachSite([&](std::size_t site) {
-        if (Member(site) && Crossed(EnvironmentAt(site), site, h)) {
+        if (Member(site) && Crossed(Lattice.EnvironmentOf(site), site, h)) {
             Queue(site);
         }
     });
@@ -209,7 +208,7 @@ void TSortedListLattice::QueueCrossedSites(double h) {
         for (std::size_t position = from; position < to; ++position) {
             PrefetchFlagsAhead(environment, position, WalkDistance);
             const std::size_t site = SiteAt(environment, position);
-            if (Member(site) && EnvironmentAt(site) == environment && !Marked(site)) {
+            if (Member(site) && Lattice.Keeps(site, environment) && !Marked(site)) {
                 Queue(site);
             }
         }
@@ -278,10 +277,11 @@ void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
     if (!Member(site)) {
         return;
     }
-    const int before = EnvironmentAt(site);
-    const int environment = stale ? before : Lattice.EnvironmentOf(site);
+    const int now = Lattice.EnvironmentOf(site);
+    const int before = Lattice.KeptEnvironment(site, now);
+    const int environment = stale ? before : now;
     if (environment != before) {
-        State[site] = static_cast<std::uint8_t>((State[site] & Mark) | environment);
+        Lattice.SetEnvironment(site, environment);
         if (--Members[before] == 0) {
             MarkDirty(before);
         }
@@ -317,9 +317,10 @@ long long TSortedListLattice::Relax(double h) {
                 PrefetchNeighbourhood(Current[k + RelaxDistance]);
             }
             Lattice.Reverse(site);
-            State[site] &= EnvironmentBits;
-            if (--Members[EnvironmentAt(site)] == 0) {
-                MarkDirty(EnvironmentAt(site));
+            Lattice.Unmark(site);
+            const int environment = Lattice.KeptEnvironment(site);
+            if (--Members[environment] == 0) {
+                MarkDirty(environment);
             }
             Sum += Ascending ? 2 : -2;
         }
@@ -354,7 +355,7 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
             return std::nullopt;  // its threshold lies beyond the bound
         }
         const std::size_t site = SiteAt(environment, pointer.Position);
-        if (Member(site) && EnvironmentAt(site) == environment) {
+        if (Member(site) && Lattice.Keeps(site, environment)) {
             return FirstUnstableField(pointer.Head);
         }
         PrefetchAhead(environment, pointer.Position + 1, StepDistance);

@@ -28,6 +28,9 @@
 class TSortedListLattice {
 public:
     explicit TSortedListLattice(TEnvironmentSites& sites);
+    ~TSortedListLattice();
+    TSortedListLattice(const TSortedListLattice&) = delete;
+    TSortedListLattice& operator=(const TSortedListLattice&) = delete;
 
     // Going down +1 spins can become unstable, going up -1 spins.
     void StartBranch(TSweepBranch branch);
@@ -53,11 +56,8 @@ private:
         bool HeadKnown = false;  // Head is the bias E + h of the site there
         long double Head = 0.0;
     };
-    static constexpr std::uint8_t Mark = 0x80;  // queued for the next generation
-    static constexpr std::uint8_t EnvironmentBits = 0x7f;
-
-    int EnvironmentAt(std::size_t site) const { return State[site] & EnvironmentBits; }
-    bool Marked(std::size_t site) const { return (State[site] & Mark) != 0; }
+    // A site is marked while it waits in the next generation.
+    bool Marked(std::size_t site) const { return Lattice.Marked(site); }
     bool Member(std::size_t site) const { return Lattice.Down(site) == Ascending; }
     // The sites an environment's pointer walks: those of its group, in the branch's order.
     std::size_t Length(int environment) const {
@@ -81,7 +81,6 @@ private:
         if (position + distance < Length(environment)) {
             const std::size_t site = SiteAt(environment, position + distance);
             Lattice.Prefetch(site);
-            PrefetchLine(State + site);
         }
     }
     // The same for a walk that reads only the sites' flags and states.
@@ -89,7 +88,6 @@ private:
         if (position + distance < Length(environment)) {
             const std::size_t site = SiteAt(environment, position + distance);
             Lattice.PrefetchFlags(site);
-            PrefetchLine(State + site);
         }
     }
     void PrefetchNeighbourhood(std::size_t site) const;
@@ -110,9 +108,7 @@ private:
     long long Relax(double h);
 
     TEnvironmentSites& Lattice;
-    // In 2 MB pages: both are read at random over the whole lattice.
-    TPageArray StatePages, OrderPages;
-    std::uint8_t* State;  // environment and mark, by storage index
+    TPageArray OrderPages;  // in 2 MB pages: it is read at many places at once
     TGroupStarts GroupStart{};
     std::uint32_t* Order;
     std::vector<long long> Members;   // spins of the branch's orientation per environment
