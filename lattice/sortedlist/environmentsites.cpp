@@ -10,6 +10,7 @@ TEnvironmentSites::TEnvironmentSites(TCompactLattice& lattice, int n, TEdges edg
       Fields(lattice.RandomFields()),
       N(n),
       StorageStride(static_cast<std::size_t>(lattice.Size())),
+      RowFactor(~std::uint64_t{0} / StorageStride + 1),
       Periodic(edges == TEdges::Periodic) {
     const TExchangeSums& sums = lattice.Sums();
     // An entry's index holds its terms' codes, two bits each, the upper one set for an
@@ -56,6 +57,14 @@ int TEnvironmentSites::Number(double value, int group) {
     return environment;
 }
 
+void TEnvironmentSites::KeepGroups() {
+    static_assert(Groups <= LocalBits >> LocalShift);
+    ForEachSite([&](std::size_t site) {
+        Flags[site] = static_cast<std::uint8_t>((Flags[site] & ~LocalBits) |
+                                                GroupOf(site) << LocalShift);
+    });
+}
+
 void TEnvironmentSites::ClearMarks() {
     constexpr auto kept = static_cast<std::uint8_t>(compact_site::TermBits);
     ForEachSite([&](std::size_t site) { Flags[site] &= kept; });
@@ -64,8 +73,9 @@ void TEnvironmentSites::ClearMarks() {
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it
 // up; on the torus every site sums its four wrapped neighbours in an interior site's order.
 int TEnvironmentSites::EnvironmentOf(std::size_t site) const {
-    const int i = static_cast<int>(site / StorageStride) + 1;
-    const int j = static_cast<int>(site % StorageStride) + 1;
+    const std::size_t row = Row(site);
+    const int i = static_cast<int>(row) + 1;
+    const int j = static_cast<int>(site - row * StorageStride) + 1;
     if (Periodic) {
         return FourEnvironment[Code(i, Previous(j)) | Code(i, Next(j)) << 2 |
                                Code(Previous(i), j) << 4 | Code(Next(i), j) << 6];

@@ -42,7 +42,8 @@ public:
     }
     // The site's number in sweep order, (i - 1) n + (j - 1).
     int SweepNumber(std::size_t site) const {
-        return static_cast<int>(site / StorageStride) * N + static_cast<int>(site % StorageStride);
+        const std::size_t row = Row(site);
+        return static_cast<int>(row) * N + static_cast<int>(site - row * StorageStride);
     }
     TEdges EdgeRule() const { return Periodic ? TEdges::Periodic : TEdges::Copied; }
 
@@ -77,6 +78,11 @@ public:
     void Unmark(std::size_t site) { Flags[site] &= static_cast<std::uint8_t>(~MarkBit); }
     // Leaves every site with its spin and constant only.
     void ClearMarks();
+    // Until the first SetEnvironment, the bits of the environment hold the site's group,
+    // which then costs no look at the neighbours (the order of the random fields is built
+    // from them).
+    void KeepGroups();
+    int KeptGroup(std::size_t site) const { return KeptLocal(site); }
 
     int Environments() const { return static_cast<int>(Values.size()); }
     double ExchangeField(int environment) const { return Values[environment]; }
@@ -104,8 +110,9 @@ public:
     // Calls reader(r) for every site whose exchange field has a term of this site's spin.
     template <typename Reader>
     void ForEachReader(std::size_t site, Reader&& reader) const {
-        const int i = static_cast<int>(site / StorageStride) + 1;
-        const int j = static_cast<int>(site % StorageStride) + 1;
+        const std::size_t row = Row(site);
+        const int i = static_cast<int>(row) + 1;
+        const int j = static_cast<int>(site - row * StorageStride) + 1;
         if (Periodic) {
             reader(IndexOf(i, Previous(j)));
             reader(IndexOf(i, Next(j)));
@@ -132,6 +139,13 @@ private:
     const double* Fields;
     int N;
     std::size_t StorageStride;
+    // site / StorageStride by a multiplication: exact for every index below 2^32, as the
+    // lattice's are.
+    std::uint64_t RowFactor;
+    std::size_t Row(std::size_t site) const {
+        return static_cast<std::size_t>(
+            (static_cast<unsigned __int128>(RowFactor) * static_cast<std::uint32_t>(site)) >> 64);
+    }
     bool Periodic;
     std::vector<double> Values;
     std::vector<int> EnvironmentGroups;

@@ -9,7 +9,7 @@
 void RandomFieldOrder(const TEnvironmentSites& sites, TGroupStarts& groupStart,
                       std::uint32_t* order) {
     constexpr int groups = TEnvironmentSites::Groups;
-    const auto groupOf = [&](std::size_t site) { return sites.GroupOf(site); };
+    const auto groupOf = [&](std::size_t site) { return sites.KeptGroup(site); };
     double low = 0.0, high = 0.0;
     bool first = true;
     std::array<std::size_t, groups> members{};

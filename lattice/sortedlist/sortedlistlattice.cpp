@@ -24,6 +24,7 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     sites.ForEachSite([&](std::size_t site) { Sum += sites.Down(site) ? -1 : 1; });
     OrderPages.ResizeZeroed(sites.Sites() * sizeof(std::uint32_t));
     Order = static_cast<std::uint32_t*>(OrderPages.Data());
+    sites.KeepGroups();
     RandomFieldOrder(sites, GroupStart, Order);
 }
 
