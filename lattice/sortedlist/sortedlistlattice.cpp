@@ -155,13 +155,18 @@ constexpr std::size_t StepDistance = 4;
 // How far ahead a generation asks for the sites around its spins.
 constexpr std::size_t RelaxDistance = 8;
 
-// The lines a reversal and the refresh of its readers read: the rows above, at and below.
+// The lines a reversal and the refresh of its readers read: the random fields of the rows
+// above, at and below, and the flags of two rows more, which the readers' environments read.
 void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
     const std::size_t stride = Lattice.Stride();
-    for (const std::size_t line : {site - std::min(site, stride), site,
-                                   std::min(site + stride, Lattice.Slots() - 1)}) {
+    const std::size_t last = Lattice.Slots() - 1;
+    const std::size_t above = site - std::min(site, stride);
+    const std::size_t below = std::min(site + stride, last);
+    for (const std::size_t line : {above, site, below}) {
         Lattice.Prefetch(line);
     }
+    Lattice.PrefetchFlags(above - std::min(above, stride));
+    Lattice.PrefetchFlags(std::min(below + stride, last));
 }
 
 void TSortedListLattice::Queue(std::size_t site) {
@@ -357,6 +362,7 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         }
         const std::size_t site = SiteAt(environment, pointer.Position);
         if (Member(site) && Lattice.Keeps(site, environment)) {
+            PrefetchNeighbourhood(site);  // its avalanche begins there
             return FirstUnstableField(pointer.Head);
         }
         PrefetchAhead(environment, pointer.Position + 1, StepDistance);
