@@ -8,6 +8,8 @@ enum class TSortedListFault {
     ZeroFieldReverses,       // a local field of exactly 0 counts as unstable
     ThresholdOneDoubleLate,  // the first unstable field one double beyond the true one
     ReaderNotRefreshed,      // the last reader of a reversed spin keeps its old environment
+    LastCrossedSiteLeft,     // a field step's walk passes its last site without a look
+    HeadsInDownwardOrder,    // going up, the heads are still met smallest bias first
 };
 
 inline TSortedListFault SortedListFault = TSortedListFault::None;

@@ -65,6 +65,9 @@ TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
     const TKey magnitude = static_cast<TKey>(signAndExponent & 0x7fffu) << 64 | mantissa;
     constexpr TKey Top = static_cast<TKey>(1) << 79;
     const TKey ascending = (signAndExponent & 0x8000u) != 0 ? Top - 1 - magnitude : Top + magnitude;
+    if (SortedListFault == TSortedListFault::HeadsInDownwardOrder) [[unlikely]] {
+        return ascending;
+    }
     return Ascending ? IdleKey - 1 - ascending : ascending;
 }
 
@@ -210,7 +213,10 @@ void TSortedListLattice::QueueCrossedSites(double h) {
          environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
         const std::size_t from = pointer.Position;
-        const std::size_t to = CrossedEnd(environment, h);
+        std::size_t to = CrossedEnd(environment, h);
+        if (SortedListFault == TSortedListFault::LastCrossedSiteLeft && to - from > 1) [[unlikely]] {
+            --to;
+        }
         for (std::size_t position = from; position < to; ++position) {
             PrefetchFlagsAhead(environment, position, WalkDistance);
             const std::size_t site = SiteAt(environment, position);

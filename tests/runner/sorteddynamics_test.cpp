@@ -253,7 +253,8 @@ TEST(SortedDynamics, LargeLatticesEqualTheReferenceDynamics) {
 TEST(SortedDynamics, BrokenVariantsFailTheComparison) {
     for (const TSortedListFault fault :
          {TSortedListFault::ZeroFieldReverses, TSortedListFault::ThresholdOneDoubleLate,
-          TSortedListFault::ReaderNotRefreshed}) {
+          TSortedListFault::ReaderNotRefreshed, TSortedListFault::LastCrossedSiteLeft,
+          TSortedListFault::HeadsInDownwardOrder}) {
         int differing = 0;
         for (int index = 0; index < 200 && differing == 0; ++index) {
             const TDynamicsCase c = TCaseMaker(index).Make();
