@@ -24,8 +24,9 @@ Commands:
       axes, spanning avalanches marked apart, and the mean size of the avalanches
       that do not span in bins of half an octave of duration (both branches; drawn
       at the geometric mean of each bin's durations). --fit adds the least-squares
-      line of log mean size against log duration over the bins whose durations
-      lie from TMIN to TMAX, and prints its slope with one standard error.
+      line of log mean size against log duration over the bins whose mean
+      durations lie from TMIN to TMAX (at least 3), and prints its slope with one
+      standard error.
   spanning DIR -o FILE [--title TEXT] [--against PARAMETER]
       The spanning avalanches per loop (both branches) of each point of a scan of
       the adiabatic dynamics run with --avalanches all (DIR/scan.csv and each
