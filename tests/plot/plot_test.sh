@@ -79,8 +79,8 @@ is_picture "$work/durations.png" png || fail "durations: no PNG written"
 } >"$work/power-law.csv"
 "$plot" avalanches "law=$work/power-law.csv" --durations --fit 16:2000 -o "$work/law.svg" \
     >"$work/stdout" || fail "durations with a fit"
-grep -qx "law: slope 1.500 ± 0.000 of log mean size against log duration over T 16 to 2000 (4 bins)" \
-    "$work/stdout" || fail "fit of an exact power law: $(cat "$work/stdout")"
+expected="law: slope 1.500 ± 0.000 of log mean size against log duration over T 16 to 2000"
+grep -qxF "$expected (4 bins)" "$work/stdout" || fail "fit of an exact power law: $(cat "$work/stdout")"
 is_picture "$work/law.svg" svg || fail "durations with a fit: no SVG written"
 # The bins and the fit, and the spanning avalanches per loop, in numbers.
 "$python" - "$plot" "$work" <<'PYTHON' || fail "mean sizes, fit or spanning counts"
