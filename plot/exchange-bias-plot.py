@@ -15,13 +15,24 @@ Commands:
       between the points); every other one that changes gives a line of its own.
       A study of the adiabatic dynamics, whose realizations have fields of their
       own and so no mean loop, shows realization 0.
-  avalanches DIR... -o FILE [--title TEXT] [--durations]
+  avalanches DIR... -o FILE [--title TEXT] [--durations [--fit TMIN:TMAX]]
       The avalanche-size density of each adiabatic study folder (or its
       avalanche-sizes.csv) on log-log axes, at the geometric centres of the
       logarithmic bins, one line per branch. LABEL=DIR names a study. With
       --durations, every avalanche of DIR/avalanches.csv (a study run with
       --avalanches all) as a point of its size against its duration on log-log
-      axes, spanning avalanches marked apart.
+      axes, spanning avalanches marked apart, and the mean size of the avalanches
+      that do not span in bins of half an octave of duration (both branches; drawn
+      at the geometric mean of each bin's durations). --fit adds the least-squares
+      line of log mean size against log duration over the bins whose mean
+      durations lie from TMIN to TMAX (at least 3), and prints its slope with one
+      standard error.
+  spanning DIR -o FILE [--title TEXT] [--against PARAMETER]
+      The spanning avalanches per loop (both branches) of each point of a scan of
+      the adiabatic dynamics run with --avalanches all (DIR/scan.csv and each
+      point's avalanches.csv), mean ± one standard error over the realizations,
+      against the scanned parameter (--against as for scan); every other
+      parameter that changes gives a line of its own.
   forc DIR -o FILE [--title TEXT]
       First-order reversal curves and their FORC distribution: the curves M(H)
       of DIR/forc-mean.csv (or realization 0 of DIR/forc.csv), one per reversal
@@ -320,15 +331,65 @@ def read_durations(path):
     return branches
 
 
+def mean_size_by_duration(points):
+    """The avalanches that do not span, in bins of half an octave of duration (bin k holds
+    2^(k/2) <= T < 2^((k+1)/2)): per bin the geometric mean of the durations, the mean
+    size and the count, in duration order."""
+    bins = {}
+    for duration, size, spans in points:
+        if not spans:
+            one = bins.setdefault(math.floor(2 * math.log2(duration)), [0.0, 0, 0])
+            one[0] += math.log(duration)
+            one[1] += size
+            one[2] += 1
+    return [(math.exp(logs / count), sizes / count, count)
+            for _, (logs, sizes, count) in sorted(bins.items())]
+
+
+def fit_range(text):
+    """TMIN:TMAX, two durations with TMIN < TMAX."""
+    low, separator, high = text.partition(":")
+    if not separator:
+        raise PlotError(f"--fit {text}: give TMIN:TMAX, e.g. 4:300")
+    low, high = number(low, "--fit TMIN", 1), number(high, "--fit TMAX", 1)
+    if high <= low:
+        raise PlotError(f"--fit {text}: TMAX must exceed TMIN")
+    return low, high
+
+
+def power_law_fit(means, low, high, where):
+    """The least-squares line log S = a + b log T through the bins whose mean duration lies
+    from low to high: (a, b, the standard error of b, the bins used)."""
+    # The geometric means are rounded: a bin of durations of 16 alone may have 15.999...
+    slack = 1e-9
+    chosen = [(math.log(t), math.log(s)) for t, s, _ in means
+              if low * (1 - slack) <= t <= high * (1 + slack)]
+    if len(chosen) < 3:
+        raise PlotError(f"{where}: {len(chosen)} bins of durations from {low:g} to {high:g}; "
+                        "a fit needs at least 3")
+    n = len(chosen)
+    mean_x = sum(x for x, _ in chosen) / n
+    mean_y = sum(y for _, y in chosen) / n
+    sxx = sum((x - mean_x) ** 2 for x, _ in chosen)
+    slope = sum((x - mean_x) * (y - mean_y) for x, y in chosen) / sxx
+    intercept = mean_y - slope * mean_x
+    residuals = sum((y - intercept - slope * x) ** 2 for x, y in chosen)
+    return intercept, slope, math.sqrt(residuals / (n - 2) / sxx), n
+
+
 def plot_durations(args):
     output_format(args.output)
+    fit = fit_range(args.fit) if args.fit else None
     studies = []
     for argument in args.studies:
         label, path, _ = study_argument(argument, "avalanches.csv")
-        studies.append((label, read_durations(path)))
+        branches = read_durations(path)
+        means = mean_size_by_duration(p for points in branches.values() for p in points)
+        line = power_law_fit(means, *fit, path) if fit else None
+        studies.append((label, branches, means, line))
     plt = pyplot()
     figure, axes = plt.subplots(figsize=(6.4, 4.8))
-    for index, (label, branches) in enumerate(studies):
+    for index, (label, branches, means, line) in enumerate(studies):
         colour = f"C{index % 10}"
         for branch, points in branches.items():
             marker = "o" if branch == "down" else "s"
@@ -338,8 +399,21 @@ def plot_durations(args):
                     continue
                 durations, sizes = zip(*chosen)
                 axes.loglog(durations, sizes, linestyle="none", marker=marker, markersize=3,
-                            color="black" if spanning else colour, alpha=0.5,
+                            color="black" if spanning else colour, alpha=0.3,
                             label=f"{label}, {branch}" + (", spanning" if spanning else ""))
+        if means:
+            durations, sizes, _ = zip(*means)
+            axes.loglog(durations, sizes, color="black", linewidth=1.2, marker="D",
+                        markersize=4, markerfacecolor=colour,
+                        label=f"{label}: mean size, not spanning")
+        if line:
+            intercept, slope, error, count = line
+            low, high = fit
+            axes.loglog([low, high], [math.exp(intercept) * t ** slope for t in (low, high)],
+                        color="red", linewidth=1.5, linestyle="--",
+                        label=f"{label}: slope {slope:.3f} ± {error:.3f} (T {low:g} to {high:g})")
+            print(f"{label}: slope {slope:.3f} ± {error:.3f} of log mean size against log "
+                  f"duration over T {low:g} to {high:g} ({count} bins)")
     axes.set_xlabel("avalanche duration T (generations)")
     axes.set_ylabel("avalanche size S (spins reversed)")
     axes.set_title(args.title or "Avalanche sizes against durations")
@@ -349,6 +423,8 @@ def plot_durations(args):
 
 
 def plot_avalanches(args):
+    if args.fit and not args.durations:
+        raise PlotError("--fit needs --durations")
     if args.durations:
         plot_durations(args)
         return
@@ -386,23 +462,30 @@ def plot_avalanches(args):
     save(figure, args.output)
 
 
-def plot_scan(args):
-    output_format(args.output)
-    path = os.path.join(args.folder, "scan.csv") if os.path.isdir(args.folder) else args.folder
+def read_scan(folder, against):
+    """The rows of a scan's scan.csv (DIR or the file itself), checked: its path, the rows,
+    the parameter of the horizontal axis (`against` or the first that changes) and the
+    other parameters that change."""
+    path = os.path.join(folder, "scan.csv") if os.path.isdir(folder) else folder
     rows = read_csv(path, ("point",) + PARAMETERS)
-    columns = [c for c in rows[0] if c is not None]
     for row in rows:
         for parameter in PARAMETERS:
             if row[parameter]:
                 number(row[parameter], f"{path}:{row[None]}: {parameter}")
     # An empty value is one the commands never read (the enhancement at dilution 0).
     varying = [p for p in PARAMETERS if len({row[p] for row in rows if row[p]}) > 1]
-    against = args.against or (varying[0] if varying else None)
+    against = against or (varying[0] if varying else None)
     if against is None:
         raise PlotError(f"{path}: no parameter changes between the points; give --against")
     if against not in PARAMETERS:
         raise PlotError(f"--against {against}: not one of {', '.join(PARAMETERS)}")
-    others = [p for p in varying if p != against]
+    return path, rows, against, [p for p in varying if p != against]
+
+
+def plot_scan(args):
+    output_format(args.output)
+    path, rows, against, others = read_scan(args.folder, args.against)
+    columns = [c for c in rows[0] if c is not None]
     # Every series is read and checked before anything is drawn.
     lines = []
     for name in args.figure:
@@ -458,6 +541,58 @@ def plot_scan(args):
                    f"{', '.join(args.figure)} against {against}")
     axes.grid(alpha=0.3)
     axes.legend(fontsize="small")
+    save(figure, args.output)
+
+
+def spanning_per_loop(path, realizations, loops):
+    """The spanning avalanches per loop of each realization of avalanches.csv: their mean
+    and standard error over the realizations (a realization without any counts 0)."""
+    counts = [0] * realizations
+    for row in read_csv(path, ("realization", "spans"), allow_empty=True):
+        where = f"{path}:{row[None]}"
+        realization = whole(row["realization"], f"{where}: realization")
+        if realization >= realizations:
+            raise PlotError(f"{where}: realization {realization} of a study of {realizations}")
+        if row["spans"] not in ("0", "1"):
+            raise PlotError(f"{where}: spans '{row['spans']}' is neither 0 nor 1")
+        counts[realization] += row["spans"] == "1"
+    per_loop = [count / loops for count in counts]
+    mean = sum(per_loop) / realizations
+    if realizations < 2:
+        return mean, 0.0
+    variance = sum((x - mean) ** 2 for x in per_loop) / (realizations - 1)
+    return mean, math.sqrt(variance / realizations)
+
+
+def plot_spanning(args):
+    output_format(args.output)
+    path, rows, against, others = read_scan(args.folder, args.against)
+    folder = os.path.dirname(path) or "."
+    lines = {}
+    for row in rows:
+        where = f"{path}:{row[None]}"
+        if "realizations" not in row or "loops" not in row:
+            raise PlotError(f"{path}: no column realizations or loops")
+        realizations = whole(row["realizations"], f"{where}: realizations", 1)
+        loops = whole(row["loops"], f"{where}: loops", 1)
+        if not re.fullmatch(r"point-\d+", row["point"]):
+            raise PlotError(f"{where}: '{row['point']}' is not a point's folder")
+        mean, error = spanning_per_loop(os.path.join(folder, row["point"], "avalanches.csv"),
+                                        realizations, loops)
+        key = ", ".join(f"{p} {row[p]}" for p in others)
+        lines.setdefault(key, []).append((number(row[against], where), mean, error))
+    plt = pyplot()
+    figure, axes = plt.subplots(figsize=(6.4, 4.8))
+    for index, (label, points) in enumerate(lines.items()):
+        xs, means, errors = zip(*sorted(points))
+        axes.errorbar(xs, means, yerr=errors, color=f"C{index % 10}", marker="o", markersize=3.5,
+                      capsize=3, linewidth=1.1, label=label or None)
+    axes.set_xlabel(PARAMETER_LABELS[against])
+    axes.set_ylabel("spanning avalanches per loop (mean ± standard error)")
+    axes.set_title(args.title or "Spanning avalanches per loop")
+    axes.grid(alpha=0.3)
+    if any(lines):
+        axes.legend(fontsize="small")
     save(figure, args.output)
 
 
@@ -674,6 +809,9 @@ def parser():
                             help="a study folder (or its avalanche-sizes.csv), or LABEL=DIR")
     avalanches.add_argument("--durations", action="store_true",
                             help="sizes against durations of every avalanche (avalanches.csv)")
+    avalanches.add_argument("--fit", metavar="TMIN:TMAX",
+                            help="with --durations: fit a power law to the mean sizes of the "
+                                 "avalanches lasting from TMIN to TMAX and print its exponent")
     avalanches.set_defaults(run=plot_avalanches)
 
     scan = commands.add_parser("scan", help="a figure of a scan against its parameter",
@@ -687,6 +825,16 @@ def parser():
                            "changes between points; the others make one line each)")
     scan.set_defaults(run=plot_scan)
 
+    spanning = commands.add_parser("spanning",
+                                   help="spanning avalanches per loop of an adiabatic scan",
+                                   formatter_class=HelpFormatter)
+    spanning.add_argument("folder", metavar="DIR",
+                          help="a scan folder run with --avalanches all (or its scan.csv)")
+    spanning.add_argument("--against", metavar="PARAMETER",
+                          help="the parameter on the horizontal axis (default: the first that "
+                               "changes between points; the others make one line each)")
+    spanning.set_defaults(run=plot_spanning)
+
     forc = commands.add_parser("forc", help="reversal curves and their FORC distribution",
                                formatter_class=HelpFormatter)
     forc.add_argument("folder", metavar="DIR", help="a study folder with reversal curves")
@@ -697,7 +845,7 @@ def parser():
     maps.add_argument("file", metavar="FILE.npy")
     maps.set_defaults(run=plot_map)
 
-    for command in (loops, avalanches, scan, forc, maps):
+    for command in (loops, avalanches, scan, spanning, forc, maps):
         command.add_argument("-o", "--output", required=True, metavar="FILE",
                              help="the picture to write: .png, .pdf or .svg")
         command.add_argument("--title", help="the picture's title")

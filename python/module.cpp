@@ -211,6 +211,7 @@ PYBIND11_MODULE(_core, m) {
         .def("mean_loops", &TStudyResults::MeanLoops)
         .def("avalanches", &TStudyResults::Avalanches)
         .def("avalanche_sizes", &TStudyResults::AvalancheSizes)
+        .def("avalanche_durations", &TStudyResults::AvalancheDurations)
         .def("reversal_curves", &TStudyResults::ReversalCurves)
         .def("minor_loops", &TStudyResults::MinorLoops)
         .def("sequence", &TStudyResults::Sequence)

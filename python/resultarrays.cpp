@@ -6,8 +6,8 @@
 
 #include "avalanchesummary.h"
 #include "numpycolumn.h"
-#include "realizationcolumns.h"
 #include "outputfiles.h"
+#include "realizationcolumns.h"
 
 namespace py = pybind11;
 
@@ -151,6 +151,16 @@ py::dict TStudyResults::Avalanches() const {
 }
 
 py::dict TStudyResults::AvalancheSizes() const {
+    return AvalancheHistogram(&TAvalancheSummary::Bins, "size");
+}
+
+py::dict TStudyResults::AvalancheDurations() const {
+    // The durations' bins stay empty unless every avalanche was kept.
+    return AvalancheHistogram(&TAvalancheSummary::DurationBins, "duration");
+}
+
+py::dict TStudyResults::AvalancheHistogram(std::vector<TAvalancheBin> TAvalancheSummary::*bins,
+                                           const std::string& name) const {
     std::vector<std::int64_t> points, low, high, counts;
     std::vector<std::int8_t> branches;
     std::vector<double> densities;
@@ -159,7 +169,8 @@ py::dict TStudyResults::AvalancheSizes() const {
         if (Failed(point) || job.Dynamics.Dynamics != TDynamics::Adiabatic) {
             continue;
         }
-        for (const TAvalancheBin& bin : SummarizeAvalanches(PointResults(point)).Bins) {
+        const TAvalancheSummary summary = SummarizeAvalanches(PointResults(point));
+        for (const TAvalancheBin& bin : summary.*bins) {
             points.push_back(static_cast<std::int64_t>(point));
             branches.push_back(BranchIndex(bin.Branch));
             low.push_back(bin.SizeMin);
@@ -171,8 +182,8 @@ py::dict TStudyResults::AvalancheSizes() const {
     py::dict table;
     table["point"] = Column(std::move(points));
     table["branch"] = Column(std::move(branches));
-    table["size_min"] = Column(std::move(low));
-    table["size_max"] = Column(std::move(high));
+    table[py::str(name + "_min")] = Column(std::move(low));
+    table[py::str(name + "_max")] = Column(std::move(high));
     table["count"] = Column(std::move(counts));
     table["density"] = Column(std::move(densities));
     return table;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "avalanchesummary.h"
 #include "inmemorystudy.h"
 #include "studysummary.h"
 
@@ -27,10 +28,13 @@ public:
     pybind11::dict Figures() const;
     // branch, step, field, mean_magnetization, standard_error of every point's mean loop.
     pybind11::dict MeanLoops() const;
-    // realization, seed, loop, branch, field, size of every avalanche kept.
+    // realization, seed, loop, branch, field, size, duration, spans of every avalanche kept.
     pybind11::dict Avalanches() const;
-    // branch, size_min, size_max, count, density of every point's avalanche sizes.
+    // point, branch, size_min, size_max, count, density of every point's avalanche sizes.
     pybind11::dict AvalancheSizes() const;
+    // point, branch, duration_min, duration_max, count, density: the durations in the bins
+    // of the sizes; no rows unless every avalanche was kept.
+    pybind11::dict AvalancheDurations() const;
 
     // The field protocols' points, as forc.csv, minor.csv and sequence.csv hold them:
     // point, realization, seed, hr, h, magnetization of every measured reversal-curve cell;
@@ -60,6 +64,10 @@ private:
     // fail, in unit order.
     template <typename Add>
     void ForEachLoop(Add&& add) const;
+    // The histogram `bins` of every adiabatic point's avalanches, its bounds named
+    // NAME_min and NAME_max.
+    pybind11::dict AvalancheHistogram(std::vector<TAvalancheBin> TAvalancheSummary::*bins,
+                                      const std::string& name) const;
     bool Failed(std::size_t point) const { return PointFailed(Outcome.FailedPoints, point); }
 
     std::shared_ptr<const TInMemoryStudy> Study;

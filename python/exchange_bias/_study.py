@@ -197,6 +197,17 @@ class StudyResult:
         return frame
 
     @property
+    def avalanche_durations(self):
+        """The avalanche durations (generations) in the bins of the sizes, per point and
+        branch, as avalanche-durations.csv holds them (adiabatic dynamics with
+        avalanches="all"; no rows otherwise): point, branch, duration_min, duration_max,
+        count, density (count / (avalanches of the branch x durations in the bin))."""
+        pd = need("pandas")
+        frame = pd.DataFrame(self._results.avalanche_durations())
+        frame["branch"] = pd.Categorical.from_codes(frame["branch"], _tables.BRANCHES)
+        return frame
+
+    @property
     def reversal_curves(self):
         """Every measured point of every first-order reversal curve (forc): point,
         realization, seed, hr, h, magnetization, as forc.csv holds them."""

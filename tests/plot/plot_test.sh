@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# exchange-bias-plot draws loops, scans, maps and reversal curves as PNG, PDF and SVG from
-# the runner's files (the curves from a synthetic folder), refuses in one line with status
+# exchange-bias-plot draws loops, scans, avalanches, maps and reversal curves as PNG, PDF and
+# SVG from the runner's files (the curves from a synthetic folder; the power law of sizes
+# against durations and the spanning counts checked in numbers), refuses in one line with status
 # 2 every file that is unreadable, cut short or implausible (before drawing, and a .npy
 # without allocating what its header promises), writes pictures whole or not at all, and
 # without matplotlib says so in one line. Skipped (77) without the
@@ -63,6 +64,64 @@ is_picture "$work/avalanches.svg" svg || fail "avalanches: no SVG written"
     --out "$work/every" >/dev/null || fail "adiabatic study with every avalanche"
 "$plot" avalanches "$work/every" --durations -o "$work/durations.png" || fail "durations"
 is_picture "$work/durations.png" png || fail "durations: no PNG written"
+# Avalanches on the power law S = T^1.5, each in a bin of its own, but for T = 5 (S = 10),
+# which shares the bin of T = 4 and pulls it off the line: the fit from T = 16 leaves that
+# bin out, and the mean sizes leave out the spanning avalanches far off the line, so the
+# printed slope is exactly 1.5.
+{
+    echo "realization,seed,loop,branch,field,size,duration,spans"
+    for t in 1 4 5 16 64 256 1024; do
+        size=$("$python" -c "print(10 if $t == 5 else round($t ** 1.5))")
+        echo "0,1,0,down,-0.5,$size,$t,0"
+    done
+    echo "0,1,0,up,0.5,100000,16,1"
+    echo "0,1,0,up,0.6,3,64,1"
+} >"$work/power-law.csv"
+"$plot" avalanches "law=$work/power-law.csv" --durations --fit 16:2000 -o "$work/law.svg" \
+    >"$work/stdout" || fail "durations with a fit"
+expected="law: slope 1.500 ± 0.000 of log mean size against log duration over T 16 to 2000"
+grep -qxF "$expected (4 bins)" "$work/stdout" || fail "fit of an exact power law: $(cat "$work/stdout")"
+is_picture "$work/law.svg" svg || fail "durations with a fit: no SVG written"
+# The bins and the fit, and the spanning avalanches per loop, in numbers.
+"$python" - "$plot" "$work" <<'PYTHON' || fail "mean sizes, fit or spanning counts"
+import importlib.machinery, importlib.util, math, sys
+loader = importlib.machinery.SourceFileLoader("plot", sys.argv[1])
+plot = importlib.util.module_from_spec(importlib.util.spec_from_loader("plot", loader))
+loader.exec_module(plot)
+# (duration, size, spans): T = 4 and 5 share a bin, T = 2 and 3 do not; spanning left out.
+means = plot.mean_size_by_duration([(4, 6, False), (5, 10, False), (2, 3, False),
+                                    (3, 5, False), (2, 999, True), (100, 1, True)])
+expected = [(2, 3, 1), (3, 5, 1), (math.sqrt(20), 8, 2)]
+assert len(means) == len(expected), means
+for got, want in zip(means, expected):
+    assert all(math.isclose(g, w, rel_tol=1e-12) for g, w in zip(got, want)), (got, want)
+# A line with scatter: log S = 1 + 2 log T + e, e = +-0.1 alternating: slope 2 exactly
+# for a symmetric design, and its standard error from the residuals.
+durations = [1, 2, 4, 8]
+noise = [0.1, -0.1, -0.1, 0.1]
+bins = [(t, math.exp(1 + 2 * math.log(t) + e), 1) for t, e in zip(durations, noise)]
+intercept, slope, error, count = plot.power_law_fit(bins, 1, 8, "test")
+xs = [math.log(t) for t in durations]
+sxx = sum((x - sum(xs) / 4) ** 2 for x in xs)
+assert count == 4 and math.isclose(slope, 2, rel_tol=1e-12), slope
+assert math.isclose(error, math.sqrt(0.04 / 2 / sxx), rel_tol=1e-9), error
+# 3 realizations, 2 loops: 2, 0 and 4 spanning avalanches, 1, 0 and 2 per loop.
+with open(sys.argv[2] + "/spans.csv", "w") as stream:
+    stream.write("realization,seed,loop,branch,field,size,duration,spans\n")
+    for realization, spans in ((0, [1, 1, 0]), (2, [1, 1, 1, 1, 0])):
+        for one in spans:
+            stream.write(f"{realization},1,0,down,0,1,1,{one}\n")
+mean, error = plot.spanning_per_loop(sys.argv[2] + "/spans.csv", 3, 2)
+assert math.isclose(mean, 1) and math.isclose(error, math.sqrt(1 / 3)), (mean, error)
+PYTHON
+# Spanning avalanches per loop of a scan run with every avalanche kept.
+"$runner" --size 10 --sd 0.6,1.5 --dilution 0 --edges periodic --dynamics adiabatic \
+    --avalanches all --realizations 3 --seed 1 --out "$work/spanning" >/dev/null ||
+    fail "adiabatic scan with every avalanche"
+"$plot" spanning "$work/spanning" -o "$work/spanning.png" || fail "spanning"
+is_picture "$work/spanning.png" png || fail "spanning: no PNG written"
+"$runner" --size 10 --sd 0.6,1.5 --dynamics adiabatic --realizations 2 --seed 1 \
+    --out "$work/histogram-scan" >/dev/null || fail "adiabatic scan without every avalanche"
 for map in random-fields spins-down-0; do
     "$plot" map "$work/a/maps/$map.npy" -o "$work/$map.png" || fail "map $map"
     is_picture "$work/$map.png" png || fail "map $map: no PNG"
@@ -128,6 +187,18 @@ refused 2 "no rows" -- "$plot" avalanches "$work/no-avalanches.csv"
 refused 2 "No such file" -- "$plot" avalanches "$work/adiabatic" --durations
 sed '2s/,[01]$/,2/' "$work/every/avalanches.csv" >"$work/bad-spans.csv"
 refused 2 "spans '2' is neither 0 nor 1" -- "$plot" avalanches "$work/bad-spans.csv" --durations
+refused 2 "fit needs --durations" -- "$plot" avalanches "$work/every" --fit 4:300
+refused 2 "TMAX must exceed TMIN" -- "$plot" avalanches "$work/every" --durations --fit 30:4
+refused 2 "0 bins of durations from 2000 to 3000; a fit needs at least 3" -- \
+    "$plot" avalanches "$work/every" --durations --fit 2000:3000
+refused 2 "histogram-scan/point-000/avalanches.csv: No such file" -- \
+    "$plot" spanning "$work/histogram-scan"
+mkdir -p "$work/bad-spanning"
+cp -r "$work/spanning/scan.csv" "$work/spanning/point-000" "$work/spanning/point-001" \
+    "$work/bad-spanning/"
+sed -i '2s/^[0-9]*,/7,/' "$work/bad-spanning/point-001/avalanches.csv"
+refused 2 "point-001/avalanches.csv:2: realization 7 of a study of 3" -- \
+    "$plot" spanning "$work/bad-spanning"
 refused 2 "not a NumPy file" -- "$plot" map "$work/a/summary.json"
 # FORC folders with a file missing, cut short, damaged or holding a text for a number.
 damaged() {

@@ -105,7 +105,8 @@ def test_dataset_is_that_of_the_folder(study):
 
 def test_mean_loops_and_avalanches_are_the_files(study):
     result, folder, _ = study
-    mean_loop, avalanches, sizes = result.mean_loop, result.avalanches, result.avalanche_sizes
+    mean_loop, avalanches = result.mean_loop, result.avalanches
+    sizes, durations = result.avalanche_sizes, result.avalanche_durations
     for point, path in enumerate(point_folders(folder)):
         expected = rows(os.path.join(path, "mean-loop.csv"))
         mine = mean_loop[mean_loop["point"] == point]
@@ -119,11 +120,17 @@ def test_mean_loops_and_avalanches_are_the_files(study):
         for column in ("realization", "seed", "loop", "size", "duration", "spans"):
             assert mine[column].tolist() == [int(row[column]) for row in expected], column
         assert same_bits(mine["field"], file_numbers(row["field"] for row in expected))
-        histogram = os.path.join(path, "avalanche-sizes.csv")
-        mine = sizes[sizes["point"] == point]
-        expected = rows(histogram) if os.path.exists(histogram) else []
-        assert mine["count"].tolist() == [int(row["count"]) for row in expected]
-        assert same_bits(mine["density"], file_numbers(row["density"] for row in expected))
+        # The histograms: sizes for every adiabatic study, durations with every avalanche kept.
+        for frame, name, measure in ((sizes, "avalanche-sizes.csv", "size"),
+                                     (durations, "avalanche-durations.csv", "duration")):
+            histogram = os.path.join(path, name)
+            mine = frame[frame["point"] == point]
+            expected = rows(histogram) if os.path.exists(histogram) else []
+            assert expected or not os.path.exists(histogram), name
+            assert mine["branch"].astype(str).tolist() == [row["branch"] for row in expected]
+            for column in (f"{measure}_min", f"{measure}_max", "count"):
+                assert mine[column].tolist() == [int(row[column]) for row in expected], column
+            assert same_bits(mine["density"], file_numbers(row["density"] for row in expected))
 
 
 def test_maps_are_the_files(study):
