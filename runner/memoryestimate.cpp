@@ -39,10 +39,10 @@ constexpr std::uint64_t FileBytesPerAvalanche = 72;
 constexpr std::uint64_t DynamicsBytesPerSite = 32 + 12;
 constexpr std::uint64_t StepQueueBytesPerSite = 12;
 constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
-// The sorted-list dynamics on the compact lattice: its 9 bytes a site, the order of the
-// sites by random field (4), each site's environment (1) and the sort's buckets while it
-// runs (1 at most).
-constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4 + 1 + 1;
+// The sorted-list dynamics on the compact lattice: its 9 bytes a site (which also hold each
+// site's environment while the dynamics run), the order of the sites by random field (4)
+// and the sort's buckets while it runs (a quarter byte; 1 counted).
+constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4 + 1;
 
 // A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
 std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
@@ -99,14 +99,18 @@ std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
                                        const TDynamicsOptions& dynamics, bool withProtocols,
                                        bool keepsMaps) {
     const int n = parameters.Size;
-    if (withProtocols || !SortedDynamicsFit(parameters, dynamics)) {
+    if (!SortedDynamicsFit(parameters, dynamics)) {
         return DynamicsRealizationBytes(n, dynamics);
     }
     const auto prepared =
         static_cast<std::uint64_t>(n) + (dynamics.Edges == TEdges::Periodic ? 1 : 0);
     const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    // The protocols keep at most two states of the spins, a bit a site each.
+    const std::uint64_t kept = withProtocols ? sites / 4 + 16 : 0;
     return SaturatingAdd(
-        SaturatingMultiply(SaturatingMultiply(prepared, prepared), SortedDynamicsBytesPerSite),
+        SaturatingAdd(
+            SaturatingMultiply(SaturatingMultiply(prepared, prepared), SortedDynamicsBytesPerSite),
+            kept),
         keepsMaps ? SaturatingMultiply(sites, MapBytesPerSite + sizeof(double)) : 0);
 }
 

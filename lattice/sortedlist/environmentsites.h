@@ -49,6 +49,10 @@ public:
 
     bool Down(std::size_t site) const { return (Flags[site] & compact_site::SpinDown) != 0; }
     void Reverse(std::size_t site) { Flags[site] ^= compact_site::SpinDown; }
+    void SetDown(std::size_t site, bool down) {
+        Flags[site] = static_cast<std::uint8_t>((Flags[site] & ~compact_site::SpinDown) |
+                                                (down ? compact_site::SpinDown : 0));
+    }
     double RandomField(std::size_t site) const { return Fields[site]; }
     // Asks the processor for what a look at the site will read.
     void Prefetch(std::size_t site) const {

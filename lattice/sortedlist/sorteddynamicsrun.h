@@ -30,6 +30,9 @@ public:
     void RunLoop(TCommandPort& window, int loop, bool reportsSpins);
 
     const TAvalancheRecord& Avalanches() const { return Record; }
+    // The lattice the loops ran on, for the field protocols that follow them; a loop must
+    // have run.
+    TSortedListLattice& ListLattice() { return *Lattice; }
     // The spins of the n x n sites, row-major: +1 or -1.
     std::vector<std::int8_t> SpinEntries(int n) const;
 

@@ -10,6 +10,7 @@ enum class TSortedListFault {
     ReaderNotRefreshed,      // the last reader of a reversed spin keeps its old environment
     LastCrossedSiteLeft,     // a field step's walk passes its last site without a look
     HeadsInDownwardOrder,    // going up, the heads are still met smallest bias first
+    RestoreKeepsTheSum,      // the protocols' spins set back without counting them again
 };
 
 inline TSortedListFault SortedListFault = TSortedListFault::None;

@@ -21,11 +21,16 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
       Keys(Members.size() + 1, IdleKey),
       IsDirty(Members.size(), 0) {
     sites.ClearMarks();  // the flags' upper bits hold what the preparation left there
-    sites.ForEachSite([&](std::size_t site) { Sum += sites.Down(site) ? -1 : 1; });
+    CountSpins();
     OrderPages.ResizeZeroed(sites.Sites() * sizeof(std::uint32_t));
     Order = static_cast<std::uint32_t*>(OrderPages.Data());
     sites.KeepGroups();
     RandomFieldOrder(sites, GroupStart, Order);
+}
+
+void TSortedListLattice::CountSpins() {
+    Sum = 0;
+    Lattice.ForEachSite([&](std::size_t site) { Sum += Lattice.Down(site) ? -1 : 1; });
 }
 
 TSortedListLattice::~TSortedListLattice() {

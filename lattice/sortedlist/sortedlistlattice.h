@@ -46,8 +46,12 @@ public:
     int Generations() const { return LastGenerations; }
     // From now on every move measures the shape of its avalanche.
     void KeepShapes() { Span.emplace(Lattice.Size(), Lattice.EdgeRule()); }
+    void StopShapes() { Span.reset(); }
     TAvalancheShape Shape() const { return LastShape; }
     TEnvironmentSites& Sites() { return Lattice; }
+    const TEnvironmentSites& Sites() const { return Lattice; }
+    // Counts the spins again after they were set from outside; a branch must start next.
+    void CountSpins();
 
 private:
     struct TPointer {

@@ -115,7 +115,7 @@ bool SortedDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions&
 std::optional<TRealizationResult> RunSortedDynamicsRealization(
     const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
     const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,
-    const std::vector<TSnapshotRequest>& snapshots) {
+    const TProtocolOptions& protocols, const std::vector<TSnapshotRequest>& snapshots) {
     const TRunParameters preparation = PreparationOf(parameters, options);
     const int capacity = CapacityForLattice(preparation.Size);
     thread_local TCompactLattice lattice;
@@ -141,6 +141,9 @@ std::optional<TRealizationResult> RunSortedDynamicsRealization(
                  });
     first.Avalanches = run.Avalanches().Each;
     first.AvalancheTally = run.Avalanches().Tally;
+    if (protocols.Any()) {
+        first.Protocols = RunProtocolCurves(run, parameters, options, protocols, stopRequested);
+    }
     return first;
 }
 
@@ -184,9 +187,9 @@ TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std:
                                           const TDynamicsOptions& options,
                                           const TProtocolOptions& protocols,
                                           const std::vector<TSnapshotRequest>& snapshots) {
-    if (!protocols.Any() && SortedDynamicsFit(parameters, options)) {
+    if (SortedDynamicsFit(parameters, options)) {
         if (std::optional<TRealizationResult> result = RunSortedDynamicsRealization(
-                parameters, seed, keepMaps, stopRequested, options, snapshots)) {
+                parameters, seed, keepMaps, stopRequested, options, protocols, snapshots)) {
             return std::move(*result);
         }
     }

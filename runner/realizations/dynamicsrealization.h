@@ -25,9 +25,10 @@
 // and column are dropped. So every torus site has its own draws, and copied edges keep
 // the window's draws untouched.
 //
-// Where it can run exactly (no field protocols, exchange constants >= 0, a compact lattice
-// whose arithmetic cannot overflow) the sorted-list dynamics on the compact lattice run the
-// loops, about 14 bytes a site; elsewhere the reference dynamics on the window's lattice.
+// Where it can run exactly (exchange constants >= 0, a compact lattice whose arithmetic
+// cannot overflow) the sorted-list dynamics on the compact lattice run the loops and the
+// field protocols, about 13 bytes a site; elsewhere the reference dynamics on the window's
+// lattice.
 TRealizationResult RunDynamicsRealization(const TRunParameters& parameters, std::uint32_t seed,
                                           bool keepMaps, const std::atomic<bool>* stopRequested,
                                           const TDynamicsOptions& options,
@@ -41,7 +42,7 @@ bool SortedDynamicsFit(const TRunParameters& parameters, const TDynamicsOptions&
 std::optional<TRealizationResult> RunSortedDynamicsRealization(
     const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
     const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,
-    const std::vector<TSnapshotRequest>& snapshots = {});
+    const TProtocolOptions& protocols = {}, const std::vector<TSnapshotRequest>& snapshots = {});
 TRealizationResult RunReferenceDynamicsRealization(
     const TRunParameters& parameters, std::uint32_t seed, bool keepMaps,
     const std::atomic<bool>* stopRequested, const TDynamicsOptions& options,

@@ -7,11 +7,15 @@
 #include "protocolplan.h"
 #include "reversalcurves.h"
 #include "sequencerun.h"
+#include "sortedprotocoldynamics.h"
 #include "stabledynamics.h"
 
-TProtocolCurves RunProtocolCurves(TLatticeState& state, const TRunParameters& parameters,
-                                  const TDynamicsOptions& dynamics, const TProtocolOptions& options,
-                                  const std::atomic<bool>* stopRequested) {
+namespace {
+
+// The curves on the dynamics `make(initialField)` gives.
+template <typename MakeDynamics>
+TProtocolCurves RunCurves(MakeDynamics&& make, const TRunParameters& parameters,
+                          const TProtocolOptions& options, const std::atomic<bool>* stopRequested) {
     TProtocolPlan plan;
     try {
         plan = PlanProtocols(parameters, options);
@@ -23,7 +27,7 @@ TProtocolCurves RunProtocolCurves(TLatticeState& state, const TRunParameters& pa
             throw TStopRequested{};
         }
     };
-    TStableDynamics lattice(state, parameters.Size, dynamics, plan.InitialField);
+    auto lattice = make(plan.InitialField);
     TProtocolCurves curves;
     if (options.Forc && !plan.ReversalSteps.empty()) {
         curves.Forc = RunReversalCurves(lattice, plan.Descending, plan.ReversalSteps, poll);
@@ -36,4 +40,26 @@ TProtocolCurves RunProtocolCurves(TLatticeState& state, const TRunParameters& pa
         curves.Sequence = RunFieldSequence(lattice, plan.InitialField, options.Sequence, poll);
     }
     return curves;
+}
+
+}  // namespace
+
+TProtocolCurves RunProtocolCurves(TLatticeState& state, const TRunParameters& parameters,
+                                  const TDynamicsOptions& dynamics, const TProtocolOptions& options,
+                                  const std::atomic<bool>* stopRequested) {
+    return RunCurves(
+        [&](double initialField) {
+            return TStableDynamics(state, parameters.Size, dynamics, initialField);
+        },
+        parameters, options, stopRequested);
+}
+
+TProtocolCurves RunProtocolCurves(TSortedDynamicsRun& run, const TRunParameters& parameters,
+                                  const TDynamicsOptions& dynamics, const TProtocolOptions& options,
+                                  const std::atomic<bool>* stopRequested) {
+    return RunCurves(
+        [&](double initialField) {
+            return TSortedProtocolDynamics(run.ListLattice(), dynamics, initialField);
+        },
+        parameters, options, stopRequested);
 }

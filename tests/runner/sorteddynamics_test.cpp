@@ -174,7 +174,7 @@ std::string Outcome(const std::function<TRealizationResult()>& run) {
 std::string SortedOutcome(const TDynamicsCase& c) {
     return Outcome([&] {
         std::optional<TRealizationResult> result = RunSortedDynamicsRealization(
-            c.Parameters, c.Seed, c.KeepMaps, nullptr, c.Options, c.Snapshots);
+            c.Parameters, c.Seed, c.KeepMaps, nullptr, c.Options, {}, c.Snapshots);
         if (!result) {
             throw CommandError("the sorted-list dynamics did not take the lattice");
         }
