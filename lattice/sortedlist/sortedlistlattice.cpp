@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "checkedarith.h"
@@ -78,8 +78,8 @@ TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
 
 void TSortedListLattice::Update(int environment) {
     const TPointer& pointer = Pointers[environment];
-    const bool live = Members[environment] > 0 && pointer.Placed &&
-                      pointer.Position < Length(environment);
+    const bool live =
+        Members[environment] > 0 && pointer.Placed && pointer.Position < Length(environment);
     Keys[environment] = live ? KeyOf(pointer.Head) : IdleKey;
     std::size_t node = Leaves + static_cast<std::size_t>(environment);
     Winner[node] = live ? environment : Idle;
@@ -214,12 +214,12 @@ void TSortedListLattice::QueueUnstableEverywhere(double h) {
 void TSortedListLattice::QueueCrossedSites(double h) {
     Flush();
     for (int environment = Winner[1];
-         environment != Idle && Unstable(Pointers[environment].Head, h);
-         environment = Winner[1]) {
+         environment != Idle && Unstable(Pointers[environment].Head, h); environment = Winner[1]) {
         TPointer& pointer = Pointers[environment];
         const std::size_t from = pointer.Position;
         std::size_t to = CrossedEnd(environment, h);
-        if (SortedListFault == TSortedListFault::LastCrossedSiteLeft && to - from > 1) [[unlikely]] {
+        if (SortedListFault == TSortedListFault::LastCrossedSiteLeft && to - from > 1)
+            [[unlikely]] {
             --to;
         }
         for (std::size_t position = from; position < to; ++position) {

@@ -115,7 +115,7 @@ private:
     TPageArray OrderPages;  // in 2 MB pages: it is read at many places at once
     TGroupStarts GroupStart{};
     std::uint32_t* Order;
-    std::vector<long long> Members;   // spins of the branch's orientation per environment
+    std::vector<long long> Members;  // spins of the branch's orientation per environment
     std::vector<TPointer> Pointers;
     int Idle;
     std::size_t Leaves;

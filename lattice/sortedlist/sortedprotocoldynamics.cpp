@@ -6,7 +6,10 @@
 TSortedProtocolDynamics::TSortedProtocolDynamics(TSortedListLattice& lattice,
                                                  const TDynamicsOptions& options,
                                                  double initialField)
-    : Lattice(lattice), Dynamics(options.Dynamics), Start(options.Start), InitialField(initialField) {
+    : Lattice(lattice),
+      Dynamics(options.Dynamics),
+      Start(options.Start),
+      InitialField(initialField) {
     Lattice.StopShapes();  // the protocols keep no avalanches
 }
 

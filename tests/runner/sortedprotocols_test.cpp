@@ -38,7 +38,8 @@ struct TProtocolCase {
 
 class TProtocolCaseMaker : TRandomPicks<std::mt19937> {
 public:
-    explicit TProtocolCaseMaker(int index) : TRandomPicks(0x9f07e000u + static_cast<unsigned>(index)) {}
+    explicit TProtocolCaseMaker(int index)
+        : TRandomPicks(0x9f07e000u + static_cast<unsigned>(index)) {}
 
     TProtocolCase Make() {
         static const char* enhancements[] = {"10", "1", "0", "0.3", "2.5"};
@@ -51,9 +52,14 @@ public:
         c.Options.Edges = Below(2) == 0 ? TEdges::Copied : TEdges::Periodic;
         c.Options.Start = Below(3) == 0 ? TStart::Aligned : TStart::Up;
         c.Options.Loops = 1 + Below(2);
-        const int size = (c.Options.Edges == TEdges::Periodic ? 3 : 2) + Below(40);
-        c.Parameters.Texts = {std::to_string(size),      OneOf(enhancements), OneOf(dilutions),
-                              OneOf(deviations),         OneOf(highs),        OneOf(lows),
+        const int size = (c.Options.Edges == TEdges::Periodic ? 3 : 2) +
+                         (Below(5) == 0 ? 60 + Below(70) : Below(40));
+        c.Parameters.Texts = {std::to_string(size),
+                              OneOf(enhancements),
+                              OneOf(dilutions),
+                              OneOf(deviations),
+                              OneOf(highs),
+                              OneOf(lows),
                               std::to_string(8 + Below(60))};
         ConvertAndCheck(c.Parameters);
         c.Seed = static_cast<std::uint32_t>(Random());
