@@ -60,6 +60,7 @@ public:
         PrefetchLine(Flags + site);
     }
     void PrefetchFlags(std::size_t site) const { PrefetchLine(Flags + site); }
+    void PrefetchField(std::size_t site) const { PrefetchLine(Fields + site); }
 
     // The environment a site had when it last kept one (SetEnvironment), and its mark.
     int KeptEnvironment(std::size_t site) const {

@@ -59,8 +59,18 @@ void RandomFieldOrder(const TEnvironmentSites& sites, TGroupStarts& groupStart,
         const double ha = sites.RandomField(a), hb = sites.RandomField(b);
         return ha < hb || (ha == hb && a < b);
     };
+    // The buckets are sorted in turn; the random fields a few buckets ahead are asked for
+    // while one is sorted, since their sites lie anywhere in the lattice.
+    const auto bucketEnd = [&](std::size_t b) {
+        return b + 1 < buckets ? edge[b + 2] : sites.Sites();
+    };
+    constexpr std::size_t ahead = 4;
     for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t end = b + 1 < buckets ? edge[b + 2] : sites.Sites();
-        std::sort(order + edge[b + 1], order + end, before);
+        if (b + ahead < buckets) {
+            for (std::size_t k = edge[b + ahead + 1]; k < bucketEnd(b + ahead); ++k) {
+                sites.PrefetchField(order[k]);
+            }
+        }
+        std::sort(order + edge[b + 1], order + bucketEnd(b), before);
     }
 }

@@ -163,9 +163,10 @@ constexpr std::size_t StepDistance = 4;
 // How far ahead a generation asks for the sites around its spins.
 constexpr std::size_t RelaxDistance = 8;
 
-// The lines a reversal and the refresh of its readers read: the random fields of the rows
-// above, at and below, and the flags of two rows more, which the readers' environments read.
-void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
+// The lines a reversal and the refresh of its readers read: the random fields and flags of
+// the rows above, at and below; `wide` adds the flags of two rows more, which the readers'
+// environments read.
+void TSortedListLattice::PrefetchNeighbourhood(std::size_t site, bool wide) const {
     const std::size_t stride = Lattice.Stride();
     const std::size_t last = Lattice.Slots() - 1;
     const std::size_t above = site - std::min(site, stride);
@@ -173,8 +174,10 @@ void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
     for (const std::size_t line : {above, site, below}) {
         Lattice.Prefetch(line);
     }
-    Lattice.PrefetchFlags(above - std::min(above, stride));
-    Lattice.PrefetchFlags(std::min(below + stride, last));
+    if (wide) {
+        Lattice.PrefetchFlags(above - std::min(above, stride));
+        Lattice.PrefetchFlags(std::min(below + stride, last));
+    }
 }
 
 void TSortedListLattice::Queue(std::size_t site) {
@@ -331,7 +334,7 @@ long long TSortedListLattice::Relax(double h) {
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];
             if (k + RelaxDistance < Current.size()) {
-                PrefetchNeighbourhood(Current[k + RelaxDistance]);
+                PrefetchNeighbourhood(Current[k + RelaxDistance], true);
             }
             Lattice.Reverse(site);
             Lattice.Unmark(site);
@@ -350,7 +353,7 @@ long long TSortedListLattice::Relax(double h) {
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];
             if (k + RelaxDistance < Current.size()) {
-                PrefetchNeighbourhood(Current[k + RelaxDistance]);
+                PrefetchNeighbourhood(Current[k + RelaxDistance], true);
             }
             int readers = 0;
             Lattice.ForEachReader(
@@ -373,7 +376,7 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         }
         const std::size_t site = SiteAt(environment, pointer.Position);
         if (Member(site) && Lattice.Keeps(site, environment)) {
-            PrefetchNeighbourhood(site);  // its avalanche begins there
+            PrefetchNeighbourhood(site, true);  // its avalanche begins there
             return FirstUnstableField(pointer.Head);
         }
         PrefetchAhead(environment, pointer.Position + 1, StepDistance);
