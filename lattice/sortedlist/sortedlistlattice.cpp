@@ -164,9 +164,9 @@ constexpr std::size_t StepDistance = 4;
 constexpr std::size_t RelaxDistance = 8;
 
 // The lines a reversal and the refresh of its readers read: the random fields and flags of
-// the rows above, at and below; `wide` adds the flags of two rows more, which the readers'
+// the rows above, at and below, and the flags of two rows more, which the readers'
 // environments read.
-void TSortedListLattice::PrefetchNeighbourhood(std::size_t site, bool wide) const {
+void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
     const std::size_t stride = Lattice.Stride();
     const std::size_t last = Lattice.Slots() - 1;
     const std::size_t above = site - std::min(site, stride);
@@ -174,10 +174,8 @@ void TSortedListLattice::PrefetchNeighbourhood(std::size_t site, bool wide) cons
     for (const std::size_t line : {above, site, below}) {
         Lattice.Prefetch(line);
     }
-    if (wide) {
-        Lattice.PrefetchFlags(above - std::min(above, stride));
-        Lattice.PrefetchFlags(std::min(below + stride, last));
-    }
+    Lattice.PrefetchFlags(above - std::min(above, stride));
+    Lattice.PrefetchFlags(std::min(below + stride, last));
 }
 
 void TSortedListLattice::Queue(std::size_t site) {
@@ -334,7 +332,7 @@ long long TSortedListLattice::Relax(double h) {
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];
             if (k + RelaxDistance < Current.size()) {
-                PrefetchNeighbourhood(Current[k + RelaxDistance], true);
+                PrefetchNeighbourhood(Current[k + RelaxDistance]);
             }
             Lattice.Reverse(site);
             Lattice.Unmark(site);
@@ -353,7 +351,7 @@ long long TSortedListLattice::Relax(double h) {
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];
             if (k + RelaxDistance < Current.size()) {
-                PrefetchNeighbourhood(Current[k + RelaxDistance], true);
+                PrefetchNeighbourhood(Current[k + RelaxDistance]);
             }
             int readers = 0;
             Lattice.ForEachReader(
@@ -376,7 +374,7 @@ std::optional<double> TSortedListLattice::NextInstability(double bound) {
         }
         const std::size_t site = SiteAt(environment, pointer.Position);
         if (Member(site) && Lattice.Keeps(site, environment)) {
-            PrefetchNeighbourhood(site, true);  // its avalanche begins there
+            PrefetchNeighbourhood(site);  // its avalanche begins there
             return FirstUnstableField(pointer.Head);
         }
         PrefetchAhead(environment, pointer.Position + 1, StepDistance);

@@ -94,7 +94,7 @@ private:
             Lattice.PrefetchFlags(site);
         }
     }
-    void PrefetchNeighbourhood(std::size_t site, bool wide) const;
+    void PrefetchNeighbourhood(std::size_t site) const;
     std::size_t CrossedEnd(int environment, double h);
     void PlaceAtCurrentField(int environment);
     void ReadHead(int environment);
