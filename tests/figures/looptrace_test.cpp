@@ -167,6 +167,7 @@ TEST(LoopTrace, EveryPointReadsBackBitForBit) {
           {DBL_MAX, Magnetization(1, LargestLattice)},
           {-DBL_MIN, Magnetization(-LargestLattice + 1, LargestLattice)},
           {std::numeric_limits<double>::infinity(), 1.0}}},
+        {"spin sums too large to keep", std::int64_t{1} << 62, {{1, 1.0}, {2, -1.0}, {3, 1.0}}},
         {"many blocks", 1024, Mixed(1024, 200000)},
     };
     for (const TRoundTripCase& c : cases) {
