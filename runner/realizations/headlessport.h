@@ -30,7 +30,7 @@ enum class TFigure {
 };
 inline constexpr int FigureCount = 7;
 
-// A loop point: field and magnetization (figures/loopfigures.h).
+// A loop point: field and magnetization (figures/looppoint.h).
 using TLoopSample = TLoopPoint;
 
 struct TRealizationResult {
