@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,26 @@ TLoopTrace::TLoopTrace(std::initializer_list<TLoopPoint> points) {
     for (const TLoopPoint& point : points) {
         push_back(point);
     }
+}
+
+TLoopTrace::TLoopTrace(TLoopTrace&& other) noexcept {
+    Swap(other);
+}
+
+TLoopTrace& TLoopTrace::operator=(TLoopTrace&& other) noexcept {
+    TLoopTrace taken;
+    taken.Swap(other);
+    Swap(taken);
+    return *this;
+}
+
+void TLoopTrace::Swap(TLoopTrace& other) noexcept {
+    std::swap(Blocks, other.Blocks);
+    std::swap(Count, other.Count);
+    std::swap(SiteCount, other.SiteCount);
+    std::swap(Last, other.Last);
+    std::swap(LastFieldKey, other.LastFieldKey);
+    std::swap(LastSpinSum, other.LastSpinSum);
 }
 
 void TLoopTrace::push_back(const TLoopPoint& point) {

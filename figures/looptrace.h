@@ -31,6 +31,11 @@ public:
     // rounded to double) are kept as spin sums. `sites` <= 0 keeps them raw.
     explicit TLoopTrace(std::int64_t sites);
     TLoopTrace(std::initializer_list<TLoopPoint> points);
+    TLoopTrace(const TLoopTrace&) = default;
+    TLoopTrace& operator=(const TLoopTrace&) = default;
+    // A trace moved from is empty, with raw magnetizations.
+    TLoopTrace(TLoopTrace&& other) noexcept;
+    TLoopTrace& operator=(TLoopTrace&& other) noexcept;
 
     void push_back(const TLoopPoint& point);
 
@@ -56,6 +61,8 @@ public:
 private:
     friend class TIterator;
     using TBlock = std::vector<std::uint8_t>;
+
+    void Swap(TLoopTrace& other) noexcept;
 
     std::vector<TBlock> Blocks;
     std::size_t LastBlockUsed = 0;

@@ -206,6 +206,14 @@ TEST(LoopTrace, CopiesAndMovesAreValuesOfTheirOwn) {
 
     TLoopTrace moved = std::move(copy);
     EXPECT_TRUE(SameBits(both, moved));
+    // What a trace was moved from is empty and takes new points.
+    EXPECT_TRUE(SameBits({}, copy));
+    copy.push_back(more.front());
+    EXPECT_TRUE(SameBits({more.front()}, copy));
+    moved = std::move(original);
+    EXPECT_TRUE(SameBits(first, moved));
+    EXPECT_TRUE(original.empty());
+    original = TraceOf(first, 900);
     copy = original;
     EXPECT_TRUE(SameBits(first, copy));
     original.push_back({1, 1});
