@@ -4,13 +4,9 @@
 #include <optional>
 #include <span>
 
-// One point of a hysteresis loop: the applied field and the magnetization per spin
-// after the sweep at that field.
-struct TLoopPoint {
-    double Field = 0;
-    double Magnetization = 0;
-    friend bool operator==(const TLoopPoint&, const TLoopPoint&) = default;
-};
+#include "looppoint.h"
+
+class TLoopTrace;
 
 // The research figures of one loop, formed from its points alone with the textbook
 // definitions (docs/physics.md, section 9). A figure is empty where its definition
@@ -51,4 +47,7 @@ std::optional<double> LoopArea(std::span<const TLoopPoint> down, std::span<const
 // Every figure of the loop. `bothBranchesComplete`: both branches ran to their limits
 // (a run stopped midway gives no area).
 TLoopFigures ComputeLoopFigures(std::span<const TLoopPoint> down, std::span<const TLoopPoint> up,
+                                bool bothBranchesComplete);
+// The same of two compact traces, read point by point.
+TLoopFigures ComputeLoopFigures(const TLoopTrace& down, const TLoopTrace& up,
                                 bool bothBranchesComplete);

@@ -54,12 +54,13 @@ py::dict TStudyResults::Loops() const {
     ForEachLoop([&](long long unit, int loop, const TRealizationResult& result) {
         for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
             const auto& points = branch == TSweepBranch::Descending ? result.Down : result.Up;
-            for (std::size_t k = 0; k < points.size(); ++k) {
+            std::int64_t step = 0;
+            for (const TLoopSample point : points) {
                 rows.Add(Outcome.Job, unit, loop);
                 rows.Branch.push_back(BranchIndex(branch));
-                steps.push_back(static_cast<std::int64_t>(k));
-                fields.push_back(points[k].Field);
-                magnetizations.push_back(points[k].Magnetization);
+                steps.push_back(step++);
+                fields.push_back(point.Field);
+                magnetizations.push_back(point.Magnetization);
             }
         }
     });

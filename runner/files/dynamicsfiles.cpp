@@ -56,11 +56,12 @@ std::string LoopsCsv(const TStudy& study, const std::vector<TRealizationResult>&
         const auto add = [&](std::size_t loop, const TRealizationResult& result) {
             for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
                 const auto& points = branch == TSweepBranch::Descending ? result.Down : result.Up;
-                for (std::size_t k = 0; k < points.size(); ++k) {
+                std::size_t k = 0;
+                for (const TLoopSample point : points) {
                     csv += RealizationColumns(study, r) + std::to_string(loop) + ',' +
-                           BranchName(branch) + ',' + std::to_string(k) + ',' +
-                           ShortestText(points[k].Field) + ',' +
-                           ShortestText(points[k].Magnetization) + '\n';
+                           BranchName(branch) + ',' + std::to_string(k++) + ',' +
+                           ShortestText(point.Field) + ',' + ShortestText(point.Magnetization) +
+                           '\n';
                 }
             }
         };
@@ -109,14 +110,15 @@ std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationR
         return "";
     }
     constexpr std::array<TResearchFigure, 4> shown{
-        TResearchFigure::BiasField, TResearchFigure::CoerciveField,
-        TResearchFigure::RemanenceShift, TResearchFigure::LoopArea};
+        TResearchFigure::BiasField, TResearchFigure::CoerciveField, TResearchFigure::RemanenceShift,
+        TResearchFigure::LoopArea};
     char line[160];
     std::string table;
     std::snprintf(line, sizeof line, "%-6s", "loop");
     table += line;
     for (const TResearchFigure figure : shown) {
-        std::snprintf(line, sizeof line, " %-24s", ResearchFigureKeys[static_cast<std::size_t>(figure)]);
+        std::snprintf(line, sizeof line, " %-24s",
+                      ResearchFigureKeys[static_cast<std::size_t>(figure)]);
         table += line;
     }
     EndRow(table);
@@ -124,7 +126,8 @@ std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationR
         std::snprintf(line, sizeof line, "%-6d", loop);
         table += line;
         for (const TResearchFigure figure : shown) {
-            const std::optional<double>& mean = summary.Research[static_cast<std::size_t>(figure)].Mean;
+            const std::optional<double>& mean =
+                summary.Research[static_cast<std::size_t>(figure)].Mean;
             std::snprintf(line, sizeof line, " %-24s", mean ? ShortestText(*mean).c_str() : "-");
             table += line;
         }

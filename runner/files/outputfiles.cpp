@@ -151,11 +151,11 @@ std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& 
     std::string csv = "realization,seed,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const std::string start = RealizationColumns(study, r);
-        const auto add = [&](const std::vector<TLoopSample>& branch, const char* name) {
-            for (std::size_t k = 0; k < branch.size(); ++k) {
-                csv += start + name + ',' + std::to_string(k) + ',' +
-                       ShortestText(branch[k].Field) + ',' + ShortestText(branch[k].Magnetization) +
-                       '\n';
+        const auto add = [&](const TLoopTrace& branch, const char* name) {
+            std::size_t k = 0;
+            for (const TLoopSample point : branch) {
+                csv += start + name + ',' + std::to_string(k++) + ',' + ShortestText(point.Field) +
+                       ',' + ShortestText(point.Magnetization) + '\n';
             }
         };
         add(results[r].Down, "down");

@@ -13,17 +13,18 @@ namespace {
 constexpr TMapPanel Panels[] = {TMapPanel::Lee, TMapPanel::Energy, TMapPanel::HMin,
                                 TMapPanel::HMax};
 
-void PutLoop(std::string& bytes, const std::vector<TLoopSample>& branch) {
+// A branch travels as 16 bytes a point, whatever its trace keeps.
+void PutLoop(std::string& bytes, const TLoopTrace& branch) {
     Put(bytes, static_cast<std::uint64_t>(branch.size()));
-    for (const TLoopSample& sample : branch) {
+    for (const TLoopSample sample : branch) {
         Put(bytes, sample.Field);
         Put(bytes, sample.Magnetization);
     }
 }
 
-std::vector<TLoopSample> GetLoop(TReader& reader) {
+TLoopTrace GetLoop(TReader& reader) {
     const auto count = reader.Get<std::uint64_t>();
-    std::vector<TLoopSample> branch;
+    TLoopTrace branch;
     for (std::uint64_t k = 0; k < count; ++k) {
         const auto field = reader.Get<double>();
         branch.push_back({field, reader.Get<double>()});

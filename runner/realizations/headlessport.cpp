@@ -117,7 +117,7 @@ void THeadlessPort::FieldLeaves(TSweepBranch branch, std::optional<double> next)
         return;
     }
     const bool ascending = branch == TSweepBranch::Ascending;
-    const std::vector<TLoopSample>& points = ascending ? Result.Up : Result.Down;
+    const TLoopTrace& points = ascending ? Result.Up : Result.Down;
     for (std::size_t k = 0; k < Requests.size(); ++k) {
         const TSnapshotRequest& request = Requests[k];
         const bool before = !next || (ascending ? request.Field < static_cast<long double>(*next)
@@ -132,6 +132,11 @@ void THeadlessPort::FieldLeaves(TSweepBranch branch, std::optional<double> next)
 void THeadlessPort::DrawLoopFrame() {
     Scale = TLoopPlotScale::Compute(ReadReal(TParameter::InitialField),
                                     ReadReal(TParameter::MinimumField));
+    // The command has read the lattice size before its frame; the points' magnetizations
+    // are spin sums over its n x n sites.
+    const std::int64_t n = ReadInteger(TParameter::LatticeSize);
+    Result.Down = TLoopTrace(n * n);
+    Result.Up = TLoopTrace(n * n);
     if (!Spins || Requests.empty()) {
         return;
     }
@@ -169,7 +174,7 @@ void THeadlessPort::DrawLoopFrame() {
 }
 
 void THeadlessPort::PlotLoopPoint(double h, double m) {
-    std::vector<TLoopSample>& branch = Ascending ? Result.Up : Result.Down;
+    TLoopTrace& branch = Ascending ? Result.Up : Result.Down;
     const auto step = static_cast<long long>(branch.size());
     branch.push_back({h, m});
     for (std::size_t k = 0; k < RequestSteps.size(); ++k) {

@@ -11,6 +11,7 @@
 #include "commandport.h"
 #include "domains.h"
 #include "loopplotgeometry.h"
+#include "looptrace.h"
 #include "numericmaps.h"
 #include "protocolcurves.h"
 #include "researchfigures.h"
@@ -29,16 +30,17 @@ enum class TFigure {
 };
 inline constexpr int FigureCount = 7;
 
-// A loop point: field and magnetization (figures/loopfigures.h).
+// A loop point: field and magnetization (figures/looppoint.h).
 using TLoopSample = TLoopPoint;
 
 struct TRealizationResult {
     // The value last written into each figure's read-out box, rounded to double;
     // nothing when the run never wrote it.
     std::array<std::optional<double>, FigureCount> Figures;
-    // The loop points in plotting order, per branch.
-    std::vector<TLoopSample> Down;
-    std::vector<TLoopSample> Up;
+    // The loop points in plotting order, per branch, kept compactly: the adiabatic
+    // dynamics leave a point at every avalanche.
+    TLoopTrace Down;
+    TLoopTrace Up;
     // The research figures (figures/researchfigures.h): the loop's, from the points
     // above, and the domains of the spin maps at both branch ends.
     TResearchValues Research;

@@ -10,31 +10,39 @@
 
 namespace {
 
-using TBranchOf = std::function<const std::vector<TLoopSample>&(std::size_t realization)>;
+// Branch r of the realizations: a trace, or a branch read at the grid's fields.
+template <typename Branch>
+using TBranchOf = std::function<const Branch&(std::size_t realization)>;
 
-void AddBranch(std::vector<TMeanLoopPoint>& loop, std::size_t realizations, const TBranchOf& branch,
-               bool ascending) {
-    const std::size_t steps = branch(0).size();
+// Whether two branches have the same number of points at the same fields.
+template <typename Branch>
+bool SameFields(const Branch& a, const Branch& b) {
+    return std::ranges::equal(
+        a, b, [](const TLoopSample& p, const TLoopSample& q) { return p.Field == q.Field; });
+}
+
+template <typename Branch>
+void AddBranch(std::vector<TMeanLoopPoint>& loop, std::size_t realizations,
+               const TBranchOf<Branch>& branch, bool ascending) {
     // The adiabatic dynamics put a point at every avalanche, at fields of each
     // realization's own: only loops on common fields are averaged.
     for (std::size_t r = 0; r < realizations; ++r) {
-        const auto& points = branch(r);
-        if (points.size() != steps) {
+        if (!SameFields(branch(r), branch(0))) {
             return;
         }
-        for (std::size_t k = 0; k < steps; ++k) {
-            if (points[k].Field != branch(0)[k].Field) {
-                return;
-            }
-        }
+    }
+    // Every branch is read once, all of them side by side.
+    std::vector<typename Branch::const_iterator> points;
+    for (std::size_t r = 0; r < realizations; ++r) {
+        points.push_back(branch(r).begin());
     }
     std::vector<double> magnetizations(realizations);
-    for (std::size_t k = 0; k < steps; ++k) {
+    for (std::size_t k = 0; k < branch(0).size(); ++k) {
+        const double field = (*points[0]).Field;
         for (std::size_t r = 0; r < realizations; ++r) {
-            magnetizations[r] = branch(r)[k].Magnetization;
+            magnetizations[r] = (*points[r]++).Magnetization;
         }
-        loop.push_back({ascending, static_cast<long long>(k), branch(0)[k].Field,
-                        MeanAndError(magnetizations)});
+        loop.push_back({ascending, static_cast<long long>(k), field, MeanAndError(magnetizations)});
     }
 }
 
@@ -60,8 +68,9 @@ TStudySummary SummarizeFigures(const std::vector<TRealizationResult>& results) {
 }
 
 // The mean loop of the branches and its loop figures.
-void AddMeanLoop(TStudySummary& summary, std::size_t realizations, const TBranchOf& down,
-                 const TBranchOf& up) {
+template <typename Branch>
+void AddMeanLoop(TStudySummary& summary, std::size_t realizations, const TBranchOf<Branch>& down,
+                 const TBranchOf<Branch>& up) {
     if (realizations == 0) {
         return;
     }
@@ -84,8 +93,10 @@ TBranchFields GridFields(const TRunParameters& parameters) {
     if (!fields.Complete) {
         return {};
     }
-    const double h0 = static_cast<double>(parameters.Values[ParameterIndex(TParameter::InitialField)]);
-    const double hmin = static_cast<double>(parameters.Values[ParameterIndex(TParameter::MinimumField)]);
+    const double h0 =
+        static_cast<double>(parameters.Values[ParameterIndex(TParameter::InitialField)]);
+    const double hmin =
+        static_cast<double>(parameters.Values[ParameterIndex(TParameter::MinimumField)]);
     for (std::vector<double>* branch : {&fields.Descending, &fields.Ascending}) {
         std::erase_if(*branch, [&](double h) { return h < hmin || h > h0; });
     }
@@ -94,20 +105,24 @@ TBranchFields GridFields(const TRunParameters& parameters) {
 
 // An adiabatic branch read at the grid's fields: the magnetization at a field is the one
 // after every avalanche the branch met up to that field (the last point at or before it).
-std::vector<TLoopSample> OnGrid(const std::vector<TLoopSample>& points,
-                                const std::vector<double>& fields, bool ascending) {
+std::vector<TLoopSample> OnGrid(const TLoopTrace& points, const std::vector<double>& fields,
+                                bool ascending) {
     std::vector<TLoopSample> sampled;
     sampled.reserve(fields.size());
-    std::size_t reached = 0;
+    auto next = points.begin();
+    if (next == points.end()) {
+        return {};
+    }
+    TLoopSample reached = *next++;
     for (const double h : fields) {
         const auto passed = [&](double field) { return ascending ? field <= h : field >= h; };
-        while (reached + 1 < points.size() && passed(points[reached + 1].Field)) {
-            ++reached;
+        while (next != points.end() && passed((*next).Field)) {
+            reached = *next++;
         }
-        if (points.empty() || !passed(points[reached].Field)) {
+        if (!passed(reached.Field)) {
             return {};
         }
-        sampled.push_back({h, points[reached].Magnetization});
+        sampled.push_back({h, reached.Magnetization});
     }
     return sampled;
 }
@@ -116,7 +131,7 @@ std::vector<TLoopSample> OnGrid(const std::vector<TLoopSample>& points,
 
 TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
     TStudySummary summary = SummarizeFigures(results);
-    AddMeanLoop(
+    AddMeanLoop<TLoopTrace>(
         summary, results.size(), [&](std::size_t r) -> const auto& { return results[r].Down; },
         [&](std::size_t r) -> const auto& { return results[r].Up; });
     return summary;
@@ -133,7 +148,7 @@ TStudySummary Summarize(const TStudy& study, const std::vector<TRealizationResul
         down.push_back(OnGrid(result.Down, grid.Descending, false));
         up.push_back(OnGrid(result.Up, grid.Ascending, true));
     }
-    AddMeanLoop(
+    AddMeanLoop<std::vector<TLoopSample>>(
         summary, results.size(), [&](std::size_t r) -> const auto& { return down[r]; },
         [&](std::size_t r) -> const auto& { return up[r]; });
     return summary;

@@ -186,6 +186,25 @@ TEST(DynamicsRealization, LaterLoopsHaveResearchFiguresAndRepeat) {
     }
 }
 
+// The adiabatic dynamics leave a point at every avalanche: their branches are kept as the
+// changes of nearby fields and of spin sums, well under the 16 bytes of a point's doubles,
+// in blocks that hold little more than the bytes.
+TEST(DynamicsRealization, AdiabaticBranchesAreKeptCompactly) {
+    TDynamicsOptions options;
+    options.Dynamics = TDynamics::Adiabatic;
+    options.Edges = TEdges::Periodic;
+    const TRealizationResult result =
+        RunDynamicsRealization(Converted("500", "0.04"), 3, false, nullptr, options);
+    for (const TLoopTrace* branch : {&result.Down, &result.Up}) {
+        ASSERT_GT(branch->size(), 40000u);
+        EXPECT_EQ(branch->Sites(), 500 * 500);
+        const double bytesPerPoint =
+            static_cast<double>(branch->CodeBytes()) / static_cast<double>(branch->size());
+        EXPECT_LT(bytesPerPoint, 7.5);
+        EXPECT_LT(branch->HeldBytes(), branch->CodeBytes() + 2 * TLoopTrace::BlockBytes);
+    }
+}
+
 // The numbers behind a torus's maps are its own sites': the enhanced sites of
 // exchange-constants.npy are the red cells of its map of exchange constants.
 TEST(DynamicsRealization, TorusNumbersAreItsOwnSites) {

@@ -165,7 +165,8 @@ TEST(RunnerMaps, SnapshotsAreTheSpinsAfterTheNearestStep) {
         const TSnapshotRequest& request = (*requests)[k];
         const TSpinSnapshot& snapshot = result.Snapshots[k];
         EXPECT_EQ(snapshot.Name, request.Name());
-        const auto& branch = request.Branch == TSweepBranch::Descending ? result.Down : result.Up;
+        const auto& trace = request.Branch == TSweepBranch::Descending ? result.Down : result.Up;
+        const std::vector<TLoopSample> branch(trace.begin(), trace.end());
         std::size_t nearest = 0;
         for (std::size_t s = 1; s < branch.size(); ++s) {
             if (std::fabs(branch[s].Field - request.Field) <

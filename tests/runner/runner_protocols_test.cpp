@@ -120,19 +120,20 @@ TEST(ProtocolRealization, CurvesStartOnTheLoopsDescendingBranch) {
     const TRealizationResult result =
         RunDynamicsRealization(point, 7, false, nullptr, relaxed, options);
     const TForcGrid& forc = result.Protocols.Forc;
+    const std::vector<TLoopSample> down(result.Down.begin(), result.Down.end());
     ASSERT_EQ(forc.Rows(), 31u);
     const std::size_t deepest = forc.Columns() - 1;
-    EXPECT_EQ(forc.Fields[deepest], result.Down[0].Field);
+    EXPECT_EQ(forc.Fields[deepest], down[0].Field);
     for (std::size_t k = 0; k < forc.Rows(); ++k) {
         const std::size_t step = forc.Rows() - 1 - k;  // every step of 0.2, rising H_r
         const double* row = forc.Magnetization.data() + k * forc.Columns();
-        EXPECT_EQ(forc.ReversalFields[k], result.Down[step].Field);
-        EXPECT_EQ(row[deepest - step], result.Down[step].Magnetization);
+        EXPECT_EQ(forc.ReversalFields[k], down[step].Field);
+        EXPECT_EQ(row[deepest - step], down[step].Magnetization);
         EXPECT_TRUE(step == deepest || std::isnan(row[deepest - step - 1]));
     }
     ASSERT_EQ(result.Protocols.Minor.size(), 2u);
     EXPECT_EQ(result.Protocols.Minor[0].Up.front().Magnetization,
-              result.Down[20].Magnetization);  // HA = -1 is step 20 of 0.2
+              down[20].Magnetization);  // HA = -1 is step 20 of 0.2
     ASSERT_EQ(result.Protocols.Sequence.size(), 3u);
     EXPECT_EQ(result.Protocols.Sequence[1].Field, -2.0);
 }

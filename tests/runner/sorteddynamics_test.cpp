@@ -302,7 +302,8 @@ TEST(SortedDynamics, SnapshotsTakeTheSpinsOfTheirPoint) {
         for (const TSnapshotRequest& request : c.Snapshots) {
             SCOPED_TRACE(request.Name());
             const bool down = request.Branch == TSweepBranch::Descending;
-            const std::vector<TLoopSample>& points = down ? result.Down : result.Up;
+            const TLoopTrace& trace = down ? result.Down : result.Up;
+            const std::vector<TLoopSample> points(trace.begin(), trace.end());
             const auto found =
                 std::find_if(result.Snapshots.begin(), result.Snapshots.end(),
                              [&](const auto& s) { return s.Name == request.Name(); });

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+#include "looptrace.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// A point's code: the field's change (a varint of at most 10 bytes), then the
+// magnetization's tag (a varint) and, when the tag is 0, its 8 raw bytes.
+constexpr std::size_t MaxPointBytes = 20;
+
+// The first block holds BlockBytes / 2^8 bytes, the ninth and every later one BlockBytes.
+constexpr std::size_t BlockDoublings = 8;
+static_assert((TLoopTrace::BlockBytes >> BlockDoublings) >= MaxPointBytes);
+
+// Spin sums beyond this are kept raw, so that a change of two sums and its tag stay within
+// 64 bits.
+constexpr long double MaxSpinSum = 0x1p61L;
+
+constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+
+// The double's bits as an integer that grows with the double: -inf < ... < -0 < +0 < ... <
+// +inf, NaNs beyond both ends.
+std::uint64_t OrderedKey(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits & SignBit) != 0 ? ~bits : bits | SignBit;
+}
+
+double FromOrderedKey(std::uint64_t key) {
+    return std::bit_cast<double>((key & SignBit) != 0 ? key & ~SignBit : ~key);
+}
+
+// Small changes of either sign as small unsigned numbers: 0, -1, 1, -2, ... -> 0, 1, 2, 3, ...
+std::uint64_t ZigZag(std::int64_t change) {
+    return (static_cast<std::uint64_t>(change) << 1) ^ static_cast<std::uint64_t>(change >> 63);
+}
+
+std::int64_t FromZigZag(std::uint64_t code) {
+    return static_cast<std::int64_t>((code >> 1) ^ (~(code & 1) + 1));
+}
+
+std::uint8_t* PutVarint(std::uint8_t* out, std::uint64_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<std::uint8_t>(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
+std::uint64_t GetVarint(const std::uint8_t*& in) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t byte = *in++;
+        value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+        if (byte < 0x80) {
+            return value;
+        }
+    }
+}
+
+// The magnetization as the sweep forms it from a spin sum: the quotient at extended
+// precision, rounded once to double.
+double MagnetizationOf(std::int64_t spinSum, std::int64_t sites) {
+    return static_cast<double>(static_cast<long double>(spinSum) / static_cast<long double>(sites));
+}
+
+// The spin sum that gives exactly this magnetization's bits, if there is one the trace can
+// keep. The candidate is checked by forming the magnetization from it again, so a value of
+// any other form (-0.0, NaN, a mean) is never mistaken for one.
+std::optional<std::int64_t> SpinSumOf(double magnetization, std::int64_t sites) {
+    if (sites <= 0) {
+        return std::nullopt;
+    }
+    const long double sum =
+        std::nearbyint(static_cast<long double>(magnetization) * static_cast<long double>(sites));
+    if (!(std::fabs(sum) <= MaxSpinSum)) {
+        return std::nullopt;
+    }
+    const auto spinSum = static_cast<std::int64_t>(sum);
+    if (std::bit_cast<std::uint64_t>(MagnetizationOf(spinSum, sites)) !=
+        std::bit_cast<std::uint64_t>(magnetization)) {
+        return std::nullopt;
+    }
+    return spinSum;
+}
+
+}  // namespace
+
+TLoopTrace::TLoopTrace(std::int64_t sites) : SiteCount(sites > 0 ? sites : 0) {}
+
+TLoopTrace::TLoopTrace(std::initializer_list<TLoopPoint> points) {
+    for (const TLoopPoint& point : points) {
+        push_back(point);
+    }
+}
+
+TLoopTrace::TLoopTrace(TLoopTrace&& other) noexcept {
+    Swap(other);
+}
+
+TLoopTrace& TLoopTrace::operator=(TLoopTrace&& other) noexcept {
+    TLoopTrace taken;
+    taken.Swap(other);
+    Swap(taken);
+    return *this;
+}
+
+void TLoopTrace::Swap(TLoopTrace& other) noexcept {
+    std::swap(Blocks, other.Blocks);
+    std::swap(Count, other.Count);
+    std::swap(SiteCount, other.SiteCount);
+    std::swap(Last, other.Last);
+    std::swap(LastFieldKey, other.LastFieldKey);
+    std::swap(LastSpinSum, other.LastSpinSum);
+}
+
+void TLoopTrace::push_back(const TLoopPoint& point) {
+    std::uint8_t code[MaxPointBytes];
+    const std::uint64_t fieldKey = OrderedKey(point.Field);
+    std::uint8_t* end = PutVarint(code, ZigZag(static_cast<std::int64_t>(fieldKey - LastFieldKey)));
+    if (const std::optional<std::int64_t> spinSum = SpinSumOf(point.Magnetization, SiteCount)) {
+        end = PutVarint(end, ZigZag(*spinSum - LastSpinSum) + 1);
+        LastSpinSum = *spinSum;
+    } else {
+        *end++ = 0;
+        std::memcpy(end, &point.Magnetization, sizeof(double));
+        end += sizeof(double);
+    }
+    const auto length = static_cast<std::size_t>(end - code);
+    // A block is filled up to its capacity and never grows: a copied trace's blocks hold
+    // only their bytes, so the copy starts a new block rather than reallocate one. The
+    // first blocks are small, doubling up to the full size, so that a short branch takes
+    // little more than its bytes.
+    if (Blocks.empty() || Blocks.back().capacity() - Blocks.back().size() < length) {
+        const std::size_t doublings = std::min<std::size_t>(Blocks.size(), BlockDoublings);
+        Blocks.emplace_back().reserve(BlockBytes >> (BlockDoublings - doublings));
+    }
+    Blocks.back().insert(Blocks.back().end(), code, end);
+    LastFieldKey = fieldKey;
+    Last = point;
+    ++Count;
+}
+
+TLoopPoint TLoopTrace::front() const {
+    return *begin();
+}
+
+TLoopTrace::TIterator TLoopTrace::begin() const {
+    return TIterator(this, 0);
+}
+
+TLoopTrace::TIterator TLoopTrace::end() const {
+    return TIterator(this, Count);
+}
+
+std::size_t TLoopTrace::HeldBytes() const {
+    std::size_t bytes = 0;
+    for (const TBlock& block : Blocks) {
+        bytes += block.capacity();
+    }
+    return bytes;
+}
+
+std::size_t TLoopTrace::CodeBytes() const {
+    std::size_t bytes = 0;
+    for (const TBlock& block : Blocks) {
+        bytes += block.size();
+    }
+    return bytes;
+}
+
+bool operator==(const TLoopTrace& a, const TLoopTrace& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (auto p = a.begin(), q = b.begin(); p != a.end(); ++p, ++q) {
+        if (!(*p == *q)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TLoopTrace::TIterator::TIterator(const TLoopTrace* trace, std::size_t index)
+    : Trace(trace), Index(index) {
+    if (Index < Trace->Count) {
+        Decode();
+    }
+}
+
+TLoopTrace::TIterator& TLoopTrace::TIterator::operator++() {
+    if (++Index < Trace->Count) {
+        Decode();
+    }
+    return *this;
+}
+
+void TLoopTrace::TIterator::Decode() {
+    if (Offset == Trace->Blocks[Block].size()) {
+        ++Block;
+        Offset = 0;
+    }
+    const std::uint8_t* const start = Trace->Blocks[Block].data();
+    const std::uint8_t* in = start + Offset;
+    FieldKey += static_cast<std::uint64_t>(FromZigZag(GetVarint(in)));
+    Point.Field = FromOrderedKey(FieldKey);
+    if (const std::uint64_t tag = GetVarint(in); tag != 0) {
+        SpinSum += FromZigZag(tag - 1);
+        Point.Magnetization = MagnetizationOf(SpinSum, Trace->SiteCount);
+    } else {
+        std::memcpy(&Point.Magnetization, in, sizeof(double));
+        in += sizeof(double);
+    }
+    Offset = static_cast<std::size_t>(in - start);
+}
