@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -24,7 +25,10 @@ constexpr std::uint64_t MapBytesPerSite = 4;
 // the result and its copies without files; with files also summary.json's tree, the
 // texts of loop.csv and the journal's archive.
 constexpr std::uint64_t KeptBytesPerRealization = 1024;
-constexpr std::uint64_t KeptBytesPerLoopPoint = 40;
+constexpr std::uint64_t KeptBytesPerLoopPoint = 24;
+// An adiabatic loop point in its trace (measured: 7 bytes at N = 500, 6 at N = 4000, fewer
+// the denser the avalanches).
+constexpr std::uint64_t KeptBytesPerAvalanchePoint = 6;
 constexpr std::uint64_t FileBytesPerRealization = 1024;
 constexpr std::uint64_t FileBytesPerLoopPoint = 40;
 // An avalanche kept for avalanches.csv: its record, its journal bytes and its line.
@@ -41,8 +45,9 @@ constexpr std::uint64_t StepQueueBytesPerSite = 12;
 constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
 // The sorted-list dynamics on the compact lattice: its 9 bytes a site (which also hold each
 // site's environment while the dynamics run), the order of the sites by random field (4)
-// and the sort's buckets while it runs (a quarter byte; 1 counted).
-constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4 + 1;
+// and, while the sort runs, its buckets (a quarter byte).
+constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4;
+constexpr std::uint64_t SortedDynamicsSitesPerSortByte = 4;
 
 // A "Key: N kB" line of a /proc file, in bytes; nothing when it is missing.
 std::uint64_t ProcKilobytes(const char* file, const std::string& key) {
@@ -107,10 +112,11 @@ std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
     const auto sites = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
     // The protocols keep at most two states of the spins, a bit a site each.
     const std::uint64_t kept = withProtocols ? sites / 4 + 16 : 0;
+    const std::uint64_t lattice = SaturatingMultiply(prepared, prepared);
     return SaturatingAdd(
-        SaturatingAdd(
-            SaturatingMultiply(SaturatingMultiply(prepared, prepared), SortedDynamicsBytesPerSite),
-            kept),
+        SaturatingAdd(SaturatingAdd(SaturatingMultiply(lattice, SortedDynamicsBytesPerSite),
+                                    lattice / SortedDynamicsSitesPerSortByte),
+                      kept),
         keepsMaps ? SaturatingMultiply(sites, MapBytesPerSite + sizeof(double)) : 0);
 }
 
@@ -138,8 +144,25 @@ TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& d
         return {SaturatingMultiply(points, loops), 0};
     }
     const auto n = static_cast<std::uint64_t>(std::max(0, parameters.Size));
-    const std::uint64_t avalanches = SaturatingMultiply(SaturatingMultiply(2 * n, n), loops);
-    return {SaturatingAdd(avalanches, SaturatingMultiply(4, loops)),
+    const std::uint64_t bound = SaturatingMultiply(SaturatingMultiply(2 * n, n), loops);
+    const long double sd =
+        std::fabs(parameters.Values[ParameterIndex(TParameter::StandardDeviation)]);
+    const long double reach =
+        std::max(std::fabs(parameters.Values[ParameterIndex(TParameter::InitialField)]),
+                 std::fabs(parameters.Values[ParameterIndex(TParameter::MinimumField)])) +
+        4;
+    // P(|h| <= reach) for a Gaussian of deviation sd (every field within reach at sd 0).
+    const long double within =
+        sd > 0 ? static_cast<long double>(
+                     std::erf(static_cast<double>(reach / (sd * 1.4142135623730950488L))))
+               : 1;
+    const long double share = sd / (sd + 4) * within;
+    const long double expected = std::ceil(static_cast<long double>(bound) * share);
+    const std::uint64_t avalanches =
+        std::isfinite(expected) && expected < static_cast<long double>(bound)
+            ? static_cast<std::uint64_t>(expected)
+            : bound;
+    return {SaturatingMultiply(4, loops), SaturatingAdd(avalanches, SaturatingMultiply(4, loops)),
             dynamics.KeepAvalanches ? avalanches : 0};
 }
 
@@ -157,16 +180,19 @@ std::uint64_t ProtocolPoints(const TRunParameters& parameters, const TProtocolOp
 }
 
 std::uint64_t KeptBytes(const TKeptItems& items, long long realizations, bool withFiles) {
-    std::uint64_t each =
+    std::uint64_t each = SaturatingAdd(
         SaturatingAdd(KeptBytesPerRealization,
-                      SaturatingAdd(SaturatingMultiply(items.LoopPoints, KeptBytesPerLoopPoint),
-                                    SaturatingMultiply(items.Avalanches, KeptBytesPerAvalanche)));
+                      SaturatingMultiply(items.AvalanchePoints, KeptBytesPerAvalanchePoint)),
+        SaturatingAdd(SaturatingMultiply(items.LoopPoints, KeptBytesPerLoopPoint),
+                      SaturatingMultiply(items.Avalanches, KeptBytesPerAvalanche)));
     if (withFiles) {
         each = SaturatingAdd(
             each, SaturatingAdd(
                       FileBytesPerRealization,
-                      SaturatingAdd(SaturatingMultiply(items.LoopPoints, FileBytesPerLoopPoint),
-                                    SaturatingMultiply(items.Avalanches, FileBytesPerAvalanche))));
+                      SaturatingAdd(
+                          SaturatingMultiply(SaturatingAdd(items.LoopPoints, items.AvalanchePoints),
+                                             FileBytesPerLoopPoint),
+                          SaturatingMultiply(items.Avalanches, FileBytesPerAvalanche))));
     }
     return SaturatingMultiply(each, static_cast<std::uint64_t>(std::max(0LL, realizations)));
 }

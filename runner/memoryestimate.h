@@ -33,16 +33,22 @@ std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
                                        const TDynamicsOptions& dynamics, bool withProtocols,
                                        bool keepsMaps);
 
-// What a realization keeps until the files are written: its loop points and the
+// What a realization keeps until the files are written: its loop points (those of the
+// adiabatic dynamics apart: a point an avalanche, kept in a few bytes each) and the
 // avalanches of --avalanches all.
 struct TKeptItems {
     std::uint64_t LoopPoints = 0;
+    std::uint64_t AvalanchePoints = 0;
     std::uint64_t Avalanches = 0;
 };
-// At most `steps` + 4 points a loop; the adiabatic dynamics record a point an avalanche,
-// and a branch has at most N x N of them (each reverses a spin at least, and with
-// exchange constants >= 0 no spin reverses twice in a branch): the bound is reached when
-// the disorder is so strong that every spin reverses alone.
+// At most `steps` + 4 points a loop. The adiabatic dynamics record a point an avalanche;
+// a branch has at most N x N of them (each reverses a spin at least, and with exchange
+// constants >= 0 no spin reverses twice in a branch), a bound reached only when the
+// disorder far exceeds the exchange and the fields reach every random field. The count
+// expected is the bound times the share of spins the disorder makes reverse alone,
+// sd / (sd + 4), and the share of random fields within reach of the field range and the
+// four neighbours, P(|h| <= max(|H0|, |H_min|) + 4): above every count measured from sd
+// 0.5 to 1000 (by 1.3 to 2 times at the default disorder).
 TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& dynamics);
 
 // The points the field protocols keep a realization, each counted as a loop point: every

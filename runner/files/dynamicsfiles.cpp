@@ -23,7 +23,7 @@ Json Number(const std::optional<double>& value) {
 }
 
 // The results of later loop `later` (0 for the second loop) of every realization.
-std::vector<TRealizationResult> LaterLoop(const std::vector<TRealizationResult>& results,
+std::vector<TRealizationResult> LaterLoop(std::span<const TRealizationResult> results,
                                           std::size_t later) {
     std::vector<TRealizationResult> loop;
     loop.reserve(results.size());
@@ -50,7 +50,7 @@ Json AvalancheJson(const TAvalancheSummary& summary, bool shapes) {
     return json;
 }
 
-std::string LoopsCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string LoopsCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,loop,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const auto add = [&](std::size_t loop, const TRealizationResult& result) {
@@ -73,7 +73,7 @@ std::string LoopsCsv(const TStudy& study, const std::vector<TRealizationResult>&
     return csv;
 }
 
-std::string AvalanchesCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string AvalanchesCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,loop,branch,field,size,duration,spans\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         for (const TAvalanche& avalanche : results[r].Avalanches) {
@@ -105,7 +105,7 @@ void EndRow(std::string& table) {
 
 // One row per loop (the first one included, for comparison): the means of the loop
 // figures over the realizations; summary.json has their errors and counts.
-std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string LaterLoopsTable(const TStudy& study, std::span<const TRealizationResult> results) {
     if (study.Dynamics.Loops < 2 || results.empty()) {
         return "";
     }
@@ -143,7 +143,7 @@ std::string LaterLoopsTable(const TStudy& study, const std::vector<TRealizationR
 }  // namespace
 
 void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
-                        const std::vector<TRealizationResult>& results) {
+                        std::span<const TRealizationResult> results) {
     const TDynamicsOptions& options = study.Dynamics;
     json["dynamics"] = DynamicsJson(options);
     // Every later loop with the first loop's figures: the window's, the research figures
@@ -164,7 +164,7 @@ void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
 }
 
 std::string DynamicsTableLines(const TStudy& study,
-                               const std::vector<TRealizationResult>& results) {
+                               std::span<const TRealizationResult> results) {
     std::string lines = LaterLoopsTable(study, results);
     if (study.Dynamics.Dynamics != TDynamics::Adiabatic) {
         return lines;
@@ -188,7 +188,7 @@ std::string DynamicsTableLines(const TStudy& study,
 }
 
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
-                        const std::vector<TRealizationResult>& results) {
+                        std::span<const TRealizationResult> results) {
     const TDynamicsOptions& options = study.Dynamics;
     if (options.Loops > 1) {
         WriteFileAtomically(folder / "loops.csv", LoopsCsv(study, results));

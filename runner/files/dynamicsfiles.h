@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,11 +16,11 @@
 // The dynamics, start, edges and loops of the study, the figures of every later loop and,
 // for the adiabatic dynamics, the mean avalanche sizes.
 void AddDynamicsSummary(nlohmann::ordered_json& json, const TStudy& study,
-                        const std::vector<TRealizationResult>& results);
+                        std::span<const TRealizationResult> results);
 
 // Lines for the summary table: the mean avalanche sizes (adiabatic dynamics only), and
 // the mean durations and spanning avalanches when each avalanche is kept.
-std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string DynamicsTableLines(const TStudy& study, std::span<const TRealizationResult> results);
 
 // loops.csv (more than one loop): realization,seed,loop,branch,step,field,magnetization;
 // avalanches.csv (every avalanche kept): realization,seed,loop,branch,field,size,duration,
@@ -27,4 +28,4 @@ std::string DynamicsTableLines(const TStudy& study, const std::vector<TRealizati
 // branch,duration_min,duration_max,count,density;
 // avalanche-sizes.csv (adiabatic): branch,size_min,size_max,count,density.
 void WriteDynamicsFiles(const std::filesystem::path& folder, const TStudy& study,
-                        const std::vector<TRealizationResult>& results);
+                        std::span<const TRealizationResult> results);

@@ -109,7 +109,7 @@ void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summar
     json["mean_loop"] = ResearchJson(summary.MeanLoopFigures, LoopFigureCount);
 }
 
-std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
+std::string SummaryJson(const TStudy& study, std::span<const TRealizationResult> results,
                         const TStudySummary& summary) {
     Json json;
     json["program"] = ProgramName;
@@ -147,7 +147,7 @@ std::string RealizationColumns(const TStudy& study, std::size_t r) {
     return std::to_string(r) + ',' + std::to_string(study.SeedOf(static_cast<long long>(r))) + ',';
 }
 
-std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string LoopCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const std::string start = RealizationColumns(study, r);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,7 +20,7 @@
 nlohmann::ordered_json ParametersJson(const TRunParameters& parameters);
 nlohmann::ordered_json DynamicsJson(const TDynamicsOptions& options);
 
-std::string SummaryJson(const TStudy& study, const std::vector<TRealizationResult>& results,
+std::string SummaryJson(const TStudy& study, std::span<const TRealizationResult> results,
                         const TStudySummary& summary);
 // The figures, research figures and mean-loop figures of a summary, as summary.json
 // holds them ("figures", "research_figures", "mean_loop").
@@ -28,7 +29,7 @@ void AddSummaryFigures(nlohmann::ordered_json& json, const TStudySummary& summar
 std::string RealizationColumns(const TStudy& study, std::size_t r);
 // The mean, standard error and count of a figure, as summary.json holds them.
 nlohmann::ordered_json StatisticsJson(const TMeanAndError& statistics);
-std::string LoopCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string LoopCsv(const TStudy& study, std::span<const TRealizationResult> results);
 std::string MeanLoopCsv(const TStudySummary& summary);
 std::string SummaryTable(const TStudy& study, const TStudySummary& summary);
 

@@ -45,7 +45,7 @@ void ForEachMeasured(const TForcGrid& grid, Visit&& visit) {
     }
 }
 
-Json ForcJson(const TStudy& study, const std::vector<TRealizationResult>& results) {
+Json ForcJson(const TStudy& study, std::span<const TRealizationResult> results) {
     const int smoothing = study.Protocols.Forc->Smoothing;
     const TForcSummary summary = SummarizeReversalCurves(results, smoothing);
     const TForcGrid& grid = summary.Mean.Grid;
@@ -63,7 +63,7 @@ Json ForcJson(const TStudy& study, const std::vector<TRealizationResult>& result
     return json;
 }
 
-Json MinorJson(const TStudy& study, const std::vector<TRealizationResult>& results) {
+Json MinorJson(const TStudy& study, std::span<const TRealizationResult> results) {
     const std::vector<TMinorLoop>& first = results.front().Protocols.Minor;
     Json json{{"ha", first.front().Up.front().Field},
               {"hb", first.front().Up.back().Field},
@@ -82,7 +82,7 @@ Json MinorJson(const TStudy& study, const std::vector<TRealizationResult>& resul
 }
 
 // The magnetization after the sequence's last field, over the realizations.
-TMeanAndError LastSequenceMagnetization(const std::vector<TRealizationResult>& results) {
+TMeanAndError LastSequenceMagnetization(std::span<const TRealizationResult> results) {
     std::vector<double> last;
     for (const TRealizationResult& result : results) {
         last.push_back(result.Protocols.Sequence.back().Magnetization);
@@ -90,7 +90,7 @@ TMeanAndError LastSequenceMagnetization(const std::vector<TRealizationResult>& r
     return MeanAndError(last);
 }
 
-Json SequenceJson(const std::vector<TRealizationResult>& results) {
+Json SequenceJson(std::span<const TRealizationResult> results) {
     const std::vector<TLoopPoint>& first = results.front().Protocols.Sequence;
     return Json{{"fields", first.size()},
                 {"last_field", first.back().Field},
@@ -99,7 +99,7 @@ Json SequenceJson(const std::vector<TRealizationResult>& results) {
 
 }  // namespace
 
-std::string ForcCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string ForcCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,hr,h,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const TForcGrid& grid = results[r].Protocols.Forc;
@@ -113,7 +113,7 @@ std::string ForcCsv(const TStudy& study, const std::vector<TRealizationResult>& 
     return csv;
 }
 
-std::string ForcMeanCsv(const std::vector<TRealizationResult>& results) {
+std::string ForcMeanCsv(std::span<const TRealizationResult> results) {
     const TMeanReversalCurves mean = MeanReversalCurves(results);
     const TForcGrid& grid = mean.Grid;
     std::string csv = "hr,h,magnetization,standard_error,realizations\n";
@@ -127,7 +127,7 @@ std::string ForcMeanCsv(const std::vector<TRealizationResult>& results) {
     return csv;
 }
 
-std::string MinorCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string MinorCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,loop,branch,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         const std::vector<TMinorLoop>& loops = results[r].Protocols.Minor;
@@ -140,7 +140,7 @@ std::string MinorCsv(const TStudy& study, const std::vector<TRealizationResult>&
     return csv;
 }
 
-std::string SequenceCsv(const TStudy& study, const std::vector<TRealizationResult>& results) {
+std::string SequenceCsv(const TStudy& study, std::span<const TRealizationResult> results) {
     std::string csv = "realization,seed,step,field,magnetization\n";
     for (std::size_t r = 0; r < results.size(); ++r) {
         csv += PointRows(RowStart(study, r), results[r].Protocols.Sequence);
@@ -149,7 +149,7 @@ std::string SequenceCsv(const TStudy& study, const std::vector<TRealizationResul
 }
 
 void AddProtocolSummary(nlohmann::ordered_json& json, const TStudy& study,
-                        const std::vector<TRealizationResult>& results) {
+                        std::span<const TRealizationResult> results) {
     if (results.empty()) {
         return;
     }
@@ -165,7 +165,7 @@ void AddProtocolSummary(nlohmann::ordered_json& json, const TStudy& study,
 }
 
 std::string ProtocolTableLines(const TStudy& study,
-                               const std::vector<TRealizationResult>& results) {
+                               std::span<const TRealizationResult> results) {
     std::string lines;
     if (results.empty()) {
         return lines;
@@ -209,7 +209,7 @@ std::string ProtocolTableLines(const TStudy& study,
 }
 
 void WriteProtocolFiles(const std::filesystem::path& folder, const TStudy& study,
-                        const std::vector<TRealizationResult>& results) {
+                        std::span<const TRealizationResult> results) {
     if (study.Protocols.Forc) {
         WriteFileAtomically(folder / "forc.csv", ForcCsv(study, results));
         WriteFileAtomically(folder / "forc-mean.csv", ForcMeanCsv(results));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,21 +15,21 @@
 
 // forc.csv: realization,seed,hr,h,magnetization: every curve of every realization, curves
 // in rising H_r, each from its first field (H = H_r) up to H0.
-std::string ForcCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string ForcCsv(const TStudy& study, std::span<const TRealizationResult> results);
 // forc-mean.csv: hr,h,magnetization,standard_error,realizations, in the same order.
-std::string ForcMeanCsv(const std::vector<TRealizationResult>& results);
+std::string ForcMeanCsv(std::span<const TRealizationResult> results);
 // minor.csv: realization,seed,loop,branch,step,field,magnetization.
-std::string MinorCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string MinorCsv(const TStudy& study, std::span<const TRealizationResult> results);
 // sequence.csv: realization,seed,step,field,magnetization: a row after every field.
-std::string SequenceCsv(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string SequenceCsv(const TStudy& study, std::span<const TRealizationResult> results);
 
 // summary.json's "forc", "minor" and "sequence", for the protocols the study ran.
 void AddProtocolSummary(nlohmann::ordered_json& json, const TStudy& study,
-                        const std::vector<TRealizationResult>& results);
+                        std::span<const TRealizationResult> results);
 
 // Lines for the summary table.
-std::string ProtocolTableLines(const TStudy& study, const std::vector<TRealizationResult>& results);
+std::string ProtocolTableLines(const TStudy& study, std::span<const TRealizationResult> results);
 
 // The files above, and the FORC distribution's (forcfiles.h).
 void WriteProtocolFiles(const std::filesystem::path& folder, const TStudy& study,
-                        const std::vector<TRealizationResult>& results);
+                        std::span<const TRealizationResult> results);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "runoutputs.h"
 
+#include <span>
 #include <optional>
 
 #include "dynamicsfiles.h"
@@ -15,15 +16,18 @@
 namespace {
 
 // The realizations of one point, in realization order.
-std::vector<TRealizationResult> PointResults(const TScanJob& job,
-                                             const std::vector<TRealizationResult>& results,
-                                             std::size_t point) {
-    const auto first = results.begin() + static_cast<long long>(point) * job.Realizations;
-    return std::vector<TRealizationResult>(first, first + job.Realizations);
+// A point's realizations, where they lie among all (no copy: they may hold millions of loop
+// points each).
+std::span<const TRealizationResult> PointResults(const TScanJob& job,
+                                                 const std::vector<TRealizationResult>& results,
+                                                 std::size_t point) {
+    return std::span<const TRealizationResult>(results).subspan(
+        static_cast<std::size_t>(point) * static_cast<std::size_t>(job.Realizations),
+        static_cast<std::size_t>(job.Realizations));
 }
 
 void WritePointFiles(const std::filesystem::path& folder, const TStudy& study,
-                     const std::vector<TRealizationResult>& results) {
+                     std::span<const TRealizationResult> results) {
     const TStudySummary summary = Summarize(study, results);
     std::filesystem::create_directories(folder);
     WriteFileAtomically(folder / "summary.json", SummaryJson(study, results, summary));
@@ -169,8 +173,8 @@ std::string RunSummary(const TScanJob& job, const std::vector<TRealizationResult
             continue;
         }
         const TStudy study = job.PointStudy(point);
-        const std::vector<TRealizationResult> own =
-            failed ? std::vector<TRealizationResult>{} : PointResults(job, results, point);
+        const std::span<const TRealizationResult> own =
+            failed ? std::span<const TRealizationResult>{} : PointResults(job, results, point);
         const TStudySummary summary = failed ? TStudySummary{} : Summarize(study, own);
         if (json) {
             std::string one = failed ? std::string() : SummaryJson(study, own, summary);

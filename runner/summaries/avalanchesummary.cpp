@@ -22,7 +22,7 @@ void AddBins(std::vector<TAvalancheBin>& bins, TSweepBranch branch,
 
 }  // namespace
 
-TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& results) {
+TAvalancheSummary SummarizeAvalanches(std::span<const TRealizationResult> results) {
     TAvalancheSummary summary;
     for (const TRealizationResult& result : results) {
         summary.Total.Merge(result.AvalancheTally);

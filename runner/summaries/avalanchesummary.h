@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <array>
 #include <optional>
 #include <vector>
@@ -27,4 +28,4 @@ struct TAvalancheSummary {
     std::array<std::optional<double>, 2> MeanDuration;
 };
 
-TAvalancheSummary SummarizeAvalanches(const std::vector<TRealizationResult>& results);
+TAvalancheSummary SummarizeAvalanches(std::span<const TRealizationResult> results);

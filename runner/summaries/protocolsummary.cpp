@@ -15,7 +15,7 @@ std::array<std::optional<double>, 6> FigureValues(const TForcFigures& figures) {
 
 }  // namespace
 
-TMeanReversalCurves MeanReversalCurves(const std::vector<TRealizationResult>& results) {
+TMeanReversalCurves MeanReversalCurves(std::span<const TRealizationResult> results) {
     TMeanReversalCurves mean;
     if (results.empty()) {
         return mean;
@@ -40,7 +40,7 @@ TMeanReversalCurves MeanReversalCurves(const std::vector<TRealizationResult>& re
     return mean;
 }
 
-TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& results,
+TForcSummary SummarizeReversalCurves(std::span<const TRealizationResult> results,
                                      int smoothing) {
     TForcSummary summary;
     summary.Mean = MeanReversalCurves(results);
@@ -49,7 +49,7 @@ TForcSummary SummarizeReversalCurves(const std::vector<TRealizationResult>& resu
     return summary;
 }
 
-std::array<TMeanAndError, 6> RealizationForcFigures(const std::vector<TRealizationResult>& results,
+std::array<TMeanAndError, 6> RealizationForcFigures(std::span<const TRealizationResult> results,
                                                     int smoothing) {
     std::array<std::vector<std::optional<double>>, 6> each;
     for (const TRealizationResult& result : results) {
@@ -67,7 +67,7 @@ std::array<TMeanAndError, 6> RealizationForcFigures(const std::vector<TRealizati
     return figures;
 }
 
-std::vector<TMinorLoopSummary> SummarizeMinorLoops(const std::vector<TRealizationResult>& results) {
+std::vector<TMinorLoopSummary> SummarizeMinorLoops(std::span<const TRealizationResult> results) {
     std::vector<TMinorLoopSummary> loops;
     if (results.empty()) {
         return loops;

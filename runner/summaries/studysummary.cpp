@@ -46,7 +46,7 @@ void AddBranch(std::vector<TMeanLoopPoint>& loop, std::size_t realizations,
     }
 }
 
-TStudySummary SummarizeFigures(const std::vector<TRealizationResult>& results) {
+TStudySummary SummarizeFigures(std::span<const TRealizationResult> results) {
     TStudySummary summary;
     for (int f = 0; f < FigureCount; ++f) {
         std::vector<std::optional<double>> values;
@@ -129,7 +129,7 @@ std::vector<TLoopSample> OnGrid(const TLoopTrace& points, const std::vector<doub
 
 }  // namespace
 
-TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
+TStudySummary Summarize(std::span<const TRealizationResult> results) {
     TStudySummary summary = SummarizeFigures(results);
     AddMeanLoop<TLoopTrace>(
         summary, results.size(), [&](std::size_t r) -> const auto& { return results[r].Down; },
@@ -137,7 +137,7 @@ TStudySummary Summarize(const std::vector<TRealizationResult>& results) {
     return summary;
 }
 
-TStudySummary Summarize(const TStudy& study, const std::vector<TRealizationResult>& results) {
+TStudySummary Summarize(const TStudy& study, std::span<const TRealizationResult> results) {
     if (study.Dynamics.Dynamics != TDynamics::Adiabatic) {
         return Summarize(results);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <span>
 #include <array>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ struct TStudySummary {
     TResearchValues MeanLoopFigures;
 };
 
-TStudySummary Summarize(const std::vector<TRealizationResult>& results);
+TStudySummary Summarize(std::span<const TRealizationResult> results);
 
 // The summary of a study's results. The adiabatic dynamics put a loop point at every
 // avalanche, at fields of each realization's own; their mean loop is formed on the fields
 // of the window's field steps (--steps) that lie within [Hmin, H0], where each
 // realization's magnetization is the one after every avalanche up to that field.
-TStudySummary Summarize(const TStudy& study, const std::vector<TRealizationResult>& results);
+TStudySummary Summarize(const TStudy& study, std::span<const TRealizationResult> results);

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../support/runner_checks.sh"
 
 study=(--size 1 --steps 200 --seed 1 --threads 1)
 many=10000
-estimate=$( (ulimit -d 100000 && "$runner" "${study[@]}" --realizations "$many" 2>&1 >/dev/null) |
+estimate=$( (ulimit -d 50000 && "$runner" "${study[@]}" --realizations "$many" 2>&1 >/dev/null) |
     sed -n 's/.*the loops of all realizations need about \([0-9]*\) MiB.*/\1/p')
 [ -n "$estimate" ] || fail "no estimate stated under a data limit"
 
@@ -28,8 +28,9 @@ echo "estimate $estimate MiB, measured $kept_mib MiB"
     fail "the estimate of $estimate MiB is more than 25 % off the measured $kept_mib MiB"
 
 # The adiabatic dynamics keep a point (and with --avalanches all an avalanche) for every
-# avalanche; the estimate bounds them by N x N a branch, which disorder far stronger
-# than the exchange reaches: nearly every spin reverses alone.
+# avalanche; with disorder far stronger than the exchange and fields that reach every
+# random field nearly every spin reverses alone, and the estimate comes to the bound of
+# N x N a branch.
 study=(--size 10 --sd 1000 --h0 100000 --hmin -100000 --seed 1 --threads 1
     --dynamics adiabatic --avalanches all --quiet)
 many=20000
@@ -46,8 +47,8 @@ echo "avalanches: estimate $estimate MiB, measured $kept_mib MiB"
 
 # The relaxed and adiabatic dynamics on the compact lattice (the sorted-list method): the
 # estimate of the lattice, the same for both, bounds the relaxed run's peak by at most a
-# factor 2; with the bound on the adiabatic points of their avalanches (nearly every spin
-# reversing alone, far above what default disorder gives) it bounds the adiabatic peak.
+# factor 2; with the expected count of the adiabatic points (above the count the default
+# disorder gives) it bounds the adiabatic peak.
 # stated LIMIT-KB PATTERN: the MiB figure of a refusal under ulimit -d.
 stated() {
     (ulimit -d "$1" && "$runner" "${study[@]}" 2>&1 >/dev/null) | sed -n "s/.*$2 \([0-9]*\) MiB.*/\1/p"
@@ -60,7 +61,7 @@ for dynamics in relaxed adiabatic; do
         [ -n "$lattice" ] || fail "no estimate of the $dynamics lattice stated under a data limit"
         estimate=$lattice
     else
-        points=$(stated 20000 "--size\/--realizations: the loops of all realizations need about")
+        points=$(stated 8000 "--size\/--realizations: the loops of all realizations need about")
         [ -n "$points" ] || fail "no estimate of the adiabatic points stated under a data limit"
         estimate=$((lattice + points))
     fi
