@@ -10,9 +10,22 @@
 
 namespace {
 
-// A point's code: the field's change (a varint of at most 10 bytes), then the
-// magnetization's tag (a varint) and, when the tag is 0, its 8 raw bytes.
-constexpr std::size_t MaxPointBytes = 20;
+// A point's code: the field's change and how the magnetization follows, in one number of
+// a prefixed code (below); the field's change by itself when it is too large for that
+// (a varint); then, unless the spin sum changed as the code says, the magnetization's tag (a
+// varint) and, when the tag is 0, its 8 raw bytes.
+constexpr std::size_t MaxPointBytes = 24;
+
+// How the magnetization follows a point's field change, in the two low bits of their
+// number. Along an adiabatic branch most avalanches reverse one spin, and many reverse as
+// many spins as the one before, so most points need no tag.
+enum TFollow : unsigned {
+    Tagged = 0,          // the tag follows
+    SameChange = 1,      // the spin sum changed by as much as at the point before
+    OneSpin = 2,         // it changed by 2, in the direction of the change before
+    LargeFieldStep = 3,  // the field's change follows by itself, then the tag
+};
+constexpr std::uint64_t LargestJoinedFieldCode = (std::uint64_t{1} << 59) - 1;
 
 // The first block holds BlockBytes / 2^8 bytes, the ninth and every later one BlockBytes.
 constexpr std::size_t BlockDoublings = 8;
@@ -42,6 +55,32 @@ std::uint64_t ZigZag(std::int64_t change) {
 
 std::int64_t FromZigZag(std::uint64_t code) {
     return static_cast<std::int64_t>((code >> 1) ^ (~(code & 1) + 1));
+}
+
+// Numbers below 2^61 in 1 to 8 bytes: the first byte holds the count of bytes that follow
+// in its three low bits and the number's five lowest bits above them; the bytes that follow
+// hold the rest, lowest first. (A field change of some 35 bits then takes 5 bytes with its
+// two bits of magnetization, where a varint takes 6.)
+std::uint8_t* PutPrefixed(std::uint8_t* out, std::uint64_t value) {
+    const int bits = std::bit_width(value);
+    const int following = bits <= 5 ? 0 : (bits - 5 + 7) / 8;
+    *out++ = static_cast<std::uint8_t>(following | (value & 31) << 3);
+    value >>= 5;
+    for (int k = 0; k < following; ++k) {
+        *out++ = static_cast<std::uint8_t>(value);
+        value >>= 8;
+    }
+    return out;
+}
+
+std::uint64_t GetPrefixed(const std::uint8_t*& in) {
+    const std::uint8_t first = *in++;
+    const int following = first & 7;
+    std::uint64_t value = first >> 3;
+    for (int k = 0; k < following; ++k) {
+        value |= static_cast<std::uint64_t>(*in++) << (5 + 8 * k);
+    }
+    return value;
 }
 
 std::uint8_t* PutVarint(std::uint8_t* out, std::uint64_t value) {
@@ -118,19 +157,41 @@ void TLoopTrace::Swap(TLoopTrace& other) noexcept {
     std::swap(Last, other.Last);
     std::swap(LastFieldKey, other.LastFieldKey);
     std::swap(LastSpinSum, other.LastSpinSum);
+    std::swap(LastSpinChange, other.LastSpinChange);
 }
 
 void TLoopTrace::push_back(const TLoopPoint& point) {
     std::uint8_t code[MaxPointBytes];
     const std::uint64_t fieldKey = OrderedKey(point.Field);
-    std::uint8_t* end = PutVarint(code, ZigZag(static_cast<std::int64_t>(fieldKey - LastFieldKey)));
-    if (const std::optional<std::int64_t> spinSum = SpinSumOf(point.Magnetization, SiteCount)) {
-        end = PutVarint(end, ZigZag(*spinSum - LastSpinSum) + 1);
-        LastSpinSum = *spinSum;
+    const std::uint64_t fieldCode = ZigZag(static_cast<std::int64_t>(fieldKey - LastFieldKey));
+    const std::optional<std::int64_t> spinSum = SpinSumOf(point.Magnetization, SiteCount);
+    const std::int64_t change = spinSum ? *spinSum - LastSpinSum : 0;
+    TFollow follow = Tagged;
+    if (spinSum && change == LastSpinChange) {
+        follow = SameChange;
+    } else if (spinSum && LastSpinChange != 0 && change == (LastSpinChange > 0 ? 2 : -2)) {
+        follow = OneSpin;
+    }
+    std::uint8_t* end = code;
+    if (fieldCode <= LargestJoinedFieldCode) {
+        end = PutPrefixed(end, fieldCode << 2 | follow);
     } else {
-        *end++ = 0;
-        std::memcpy(end, &point.Magnetization, sizeof(double));
-        end += sizeof(double);
+        end = PutPrefixed(end, LargeFieldStep);
+        end = PutVarint(end, fieldCode);
+        follow = Tagged;
+    }
+    if (follow == Tagged) {
+        if (spinSum) {
+            end = PutVarint(end, ZigZag(change) + 1);
+        } else {
+            *end++ = 0;
+            std::memcpy(end, &point.Magnetization, sizeof(double));
+            end += sizeof(double);
+        }
+    }
+    if (spinSum) {
+        LastSpinSum = *spinSum;
+        LastSpinChange = change;
     }
     const auto length = static_cast<std::size_t>(end - code);
     // A block is filled up to its capacity and never grows: a copied trace's blocks hold
@@ -208,10 +269,24 @@ void TLoopTrace::TIterator::Decode() {
     }
     const std::uint8_t* const start = Trace->Blocks[Block].data();
     const std::uint8_t* in = start + Offset;
-    FieldKey += static_cast<std::uint64_t>(FromZigZag(GetVarint(in)));
+    const std::uint64_t joined = GetPrefixed(in);
+    auto follow = static_cast<TFollow>(joined & 3);
+    std::uint64_t fieldCode = joined >> 2;
+    if (follow == LargeFieldStep) {
+        fieldCode = GetVarint(in);
+        follow = Tagged;
+    }
+    FieldKey += static_cast<std::uint64_t>(FromZigZag(fieldCode));
     Point.Field = FromOrderedKey(FieldKey);
-    if (const std::uint64_t tag = GetVarint(in); tag != 0) {
-        SpinSum += FromZigZag(tag - 1);
+    if (follow == OneSpin) {
+        SpinChange = SpinChange > 0 ? 2 : -2;
+    }
+    if (follow != Tagged) {
+        SpinSum += SpinChange;
+        Point.Magnetization = MagnetizationOf(SpinSum, Trace->SiteCount);
+    } else if (const std::uint64_t tag = GetVarint(in); tag != 0) {
+        SpinChange = FromZigZag(tag - 1);
+        SpinSum += SpinChange;
         Point.Magnetization = MagnetizationOf(SpinSum, Trace->SiteCount);
     } else {
         std::memcpy(&Point.Magnetization, in, sizeof(double));

@@ -72,6 +72,7 @@ private:
     TLoopPoint Last;
     std::uint64_t LastFieldKey = 0;
     std::int64_t LastSpinSum = 0;
+    std::int64_t LastSpinChange = 0;
 };
 
 // Reads the points in order, decoding each once.
@@ -105,6 +106,7 @@ private:
     std::size_t Offset = 0;
     std::uint64_t FieldKey = 0;
     std::int64_t SpinSum = 0;
+    std::int64_t SpinChange = 0;
     TLoopPoint Point;
 };
 

@@ -169,6 +169,23 @@ TEST(LoopTrace, EveryPointReadsBackBitForBit) {
           {std::numeric_limits<double>::infinity(), 1.0}}},
         {"spin sums too large to keep", std::int64_t{1} << 62, {{1, 1.0}, {2, -1.0}, {3, 1.0}}},
         {"many blocks", 1024, Mixed(1024, 200000)},
+        // Spin sums that stay, repeat their change, reverse one spin either way and skip a
+        // raw magnetization between two changes.
+        {"spin changes",
+         100,
+         {{3, Magnetization(100, 100)},
+          {2.9, Magnetization(100, 100)},
+          {2.8, Magnetization(98, 100)},
+          {2.7, Magnetization(96, 100)},
+          {2.6, Magnetization(92, 100)},
+          {2.5, Magnetization(88, 100)},
+          {2.4, Magnetization(86, 100)},
+          {2.3, Magnetization(88, 100)},
+          {2.2, Magnetization(90, 100)},
+          {2.1, 1.0 / 3.0},
+          {2.0, Magnetization(92, 100)},
+          {1.9, Magnetization(90, 100)},
+          {1.8, Magnetization(88, 100)}}},
     };
     for (const TRoundTripCase& c : cases) {
         SCOPED_TRACE(c.Name);
