@@ -243,25 +243,29 @@ std::size_t TSortedListLattice::CrossedEnd(int environment, double h) {
     std::size_t crossed = pointer.Position + 1;  // the sites before it are crossed
     std::size_t stable = length;                 // the sites from it on are not
     long double stableBias = 0.0L;
+    // Whether the site there is crossed; the bias of one that is not is kept.
+    const auto crossedAt = [&](std::size_t position) {
+        const long double bias = Bias(environment, SiteAt(environment, position));
+        if (Unstable(bias, h)) {
+            return true;
+        }
+        stableBias = bias;
+        return false;
+    };
     for (std::size_t step = 1; crossed < stable; step *= 2) {
         const std::size_t probe = std::min(crossed + step - 1, length - 1);
-        const long double bias = Bias(environment, SiteAt(environment, probe));
-        if (Unstable(bias, h)) {
-            crossed = probe + 1;
-        } else {
+        if (!crossedAt(probe)) {
             stable = probe;
-            stableBias = bias;
             break;
         }
+        crossed = probe + 1;
     }
     while (crossed < stable) {
         const std::size_t middle = crossed + (stable - crossed) / 2;
-        const long double bias = Bias(environment, SiteAt(environment, middle));
-        if (Unstable(bias, h)) {
+        if (crossedAt(middle)) {
             crossed = middle + 1;
         } else {
             stable = middle;
-            stableBias = bias;
         }
     }
     pointer.Position = stable;
