@@ -25,7 +25,7 @@ constexpr std::uint64_t MapBytesPerSite = 4;
 // the result and its copies without files; with files also summary.json's tree, the
 // texts of loop.csv and the journal's archive.
 constexpr std::uint64_t KeptBytesPerRealization = 1024;
-constexpr std::uint64_t KeptBytesPerLoopPoint = 24;
+constexpr std::uint64_t KeptBytesPerLoopPoint = 12;
 // An adiabatic loop point in its trace (measured: 7 bytes at N = 500, 6 at N = 4000, fewer
 // the denser the avalanches).
 constexpr std::uint64_t KeptBytesPerAvalanchePoint = 6;

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../support/runner_checks.sh"
 
 study=(--size 1 --steps 200 --seed 1 --threads 1)
 many=10000
-estimate=$( (ulimit -d 50000 && "$runner" "${study[@]}" --realizations "$many" 2>&1 >/dev/null) |
+estimate=$( (ulimit -d 30000 && "$runner" "${study[@]}" --realizations "$many" 2>&1 >/dev/null) |
     sed -n 's/.*the loops of all realizations need about \([0-9]*\) MiB.*/\1/p')
 [ -n "$estimate" ] || fail "no estimate stated under a data limit"
 
