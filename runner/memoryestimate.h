@@ -27,8 +27,9 @@ std::uint64_t RealizationBytes(const TRunParameters& parameters, bool keepsMaps)
 // lattice they run on (of n + 1 for a torus) and their own per-site bookkeeping.
 std::uint64_t DynamicsRealizationBytes(int n, const TDynamicsOptions& dynamics);
 // The same for a realization of these parameters, on the lattice it will run on: where the
-// sorted-list dynamics run (dynamicsrealization.h), the compact lattice with their order
-// and environments, 15 bytes a site, and the maps of the realization that keeps them.
+// sorted-list dynamics run (dynamicsrealization.h), the compact lattice with their order,
+// 13.25 bytes a site, the spins the field protocols keep, and the maps of the realization
+// that keeps them.
 std::uint64_t DynamicsRealizationBytes(const TRunParameters& parameters,
                                        const TDynamicsOptions& dynamics, bool withProtocols,
                                        bool keepsMaps);
