@@ -155,7 +155,7 @@ done
 [ "$(grep -c "^exchange-bias-run: --dilution: 'x' is not a valid floating point value.$" \
     "$work/bad.err")" -eq 1 ] || fail "bad input under mpirun: $(cat "$work/bad.err")"
 # So does a memory refusal, met by every rank on its own node.
-"${launch[@]}" "$runner" --steps 1000000000 >/dev/null 2>"$work/memory.err"
+"${launch[@]}" "$runner" --steps 2000000000 --realizations 3 >/dev/null 2>"$work/memory.err"
 [ "$(grep -c "^exchange-bias-run: --steps/--realizations: the loops" "$work/memory.err")" -eq 1 ] ||
     fail "memory refusal under mpirun: $(cat "$work/memory.err")"
 

@@ -288,7 +288,7 @@ says "--steps: '1:2:3:4' is not a valid range: use START:STOP:COUNT."
 # and respects the process's address-space limit.
 run 2 --size 4 --steps 16777212 --realizations 1099511627776
 says "--steps/--realizations: the loops of all realizations need about"
-run 2 --steps 1000000000
+run 2 --steps 2000000000 --realizations 3
 says "--steps/--realizations: the loops of all realizations need about"
 (ulimit -v 3000000 && run 2 --size 20000 --steps 2 && says "--size: a lattice of 20000 x 20000 sites")
 
