@@ -183,20 +183,12 @@ void TSortedListLattice::Queue(std::size_t site) {
     Next.push_back(static_cast<std::uint32_t>(site));
 }
 
-// The first position whose site would be stable at the current field: the sites before it
-// would be unstable, and Crossed holds for a prefix of the order.
+// The pointer at the first site that would be stable at the current field, its bias read:
+// the sites before it would be unstable.
 void TSortedListLattice::PlaceAtCurrentField(int environment) {
-    TPointer& pointer = Pointers[environment];
-    std::size_t crossed = 0, stable = Length(environment);
-    while (crossed < stable) {
-        const std::size_t middle = crossed + (stable - crossed) / 2;
-        if (Crossed(environment, SiteAt(environment, middle), Field)) {
-            crossed = middle + 1;
-        } else {
-            stable = middle;
-        }
-    }
-    pointer = TPointer{crossed, true, false, 0.0};
+    long double bias = 0.0L;
+    const std::size_t position = FirstStable(environment, 0, Field, bias);
+    Pointers[environment] = TPointer{position, true, position < Length(environment), bias};
 }
 
 // A branch's first move: every site is looked at once, since the lattice need not be
@@ -235,14 +227,24 @@ void TSortedListLattice::QueueCrossedSites(double h) {
 }
 
 // Moves the pointer, whose head is crossed at h, to the first site that is not, and reads
-// that site's bias. The crossed sites are a prefix of the order, so the end is found by
-// doubling steps and then halving them: a few random fields read, not one a site.
+// that site's bias.
 std::size_t TSortedListLattice::CrossedEnd(int environment, double h) {
     TPointer& pointer = Pointers[environment];
+    long double bias = 0.0L;
+    const std::size_t stable = FirstStable(environment, pointer.Position + 1, h, bias);
+    pointer = TPointer{stable, true, stable < Length(environment), bias};
+    return stable;
+}
+
+// The first position from `from` on whose site is not crossed at h, the sites before `from`
+// being crossed, and that site's bias in `stableBias`. The crossed sites are a prefix of
+// the order, so the end is found by doubling steps and then halving them: a few random
+// fields read, not one a site.
+std::size_t TSortedListLattice::FirstStable(int environment, std::size_t from, double h,
+                                            long double& stableBias) const {
     const std::size_t length = Length(environment);
-    std::size_t crossed = pointer.Position + 1;  // the sites before it are crossed
-    std::size_t stable = length;                 // the sites from it on are not
-    long double stableBias = 0.0L;
+    std::size_t crossed = from;   // the sites before it are crossed
+    std::size_t stable = length;  // the sites from it on are not
     // Whether the site there is crossed; the bias of one that is not is kept.
     const auto crossedAt = [&](std::size_t position) {
         const long double bias = Bias(environment, SiteAt(environment, position));
@@ -268,9 +270,6 @@ std::size_t TSortedListLattice::CrossedEnd(int environment, double h) {
             stable = middle;
         }
     }
-    pointer.Position = stable;
-    pointer.Head = stableBias;
-    pointer.HeadKnown = stable < length;
     return stable;
 }
 

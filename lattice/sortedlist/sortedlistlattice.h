@@ -96,6 +96,8 @@ private:
     }
     void PrefetchNeighbourhood(std::size_t site) const;
     std::size_t CrossedEnd(int environment, double h);
+    std::size_t FirstStable(int environment, std::size_t from, double h,
+                            long double& stableBias) const;
     void PlaceAtCurrentField(int environment);
     void ReadHead(int environment);
     // The environments' heads in a tournament tree: Winner[1] is the one whose threshold
