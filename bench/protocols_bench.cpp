@@ -46,6 +46,15 @@ TDynamicsOptions Options(const benchmark::State& state) {
     return {static_cast<TDynamics>(state.range(1)), TStart::Up, TEdges::Copied, 1, false};
 }
 
+// The 100 reversal steps: every third field, H_r = 2.94, 2.88, ..., -3.
+std::vector<std::size_t> ReversalSteps() {
+    std::vector<std::size_t> steps;
+    for (std::size_t s = 3; steps.size() < 100; s += 3) {
+        steps.push_back(s);
+    }
+    return steps;
+}
+
 // Arguments: N, dynamics (1 relaxed, 2 adiabatic).
 void BM_MajorLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -64,10 +73,7 @@ void BM_ReversalCurves(benchmark::State& state) {
     double applied = 0;
     const TBranchFields fields =
         ComputeBranchFields(ReadSweepInputs(bench->Window, CapacityForLattice(n), applied));
-    std::vector<std::size_t> steps;
-    for (std::size_t s = 3; steps.size() < 100; s += 3) {
-        steps.push_back(s);  // H_r = 2.94, 2.88, ..., -3
-    }
+    const std::vector<std::size_t> steps = ReversalSteps();
     for (auto _ : state) {
         TStableDynamics dynamics(*bench->Lattice, n, Options(state), fields.InitialField);
         const TForcGrid grid = RunReversalCurves(dynamics, fields.Descending, steps, [] {});
@@ -115,10 +121,7 @@ void BM_SortedReversalCurves(benchmark::State& state) {
     auto bench = CompactPrepared(n);
     double applied = 0;
     const TBranchFields fields = ComputeBranchFields(ReadSweepInputs(bench->Window, n, applied));
-    std::vector<std::size_t> steps;
-    for (std::size_t s = 3; steps.size() < 100; s += 3) {
-        steps.push_back(s);
-    }
+    const std::vector<std::size_t> steps = ReversalSteps();
     SetSpinsUp(bench->Lattice, n);
     TSortedDynamicsRun run(bench->Lattice, n, Options(state), n);
     run.RunLoop(bench->Window, 0, false);
