@@ -179,3 +179,10 @@ int SweepProgressValue(long double h0, long double hmin, TSweepBranch branch, do
     }
     return TruncateToInt(std::nearbyint(position));
 }
+
+// Only the division can fail. With a finite divisor of at least 1 and finite H0 and Hmin, no
+// finite field makes a dividend NaN, and no quotient of a finite dividend overflows.
+bool SweepProgressNeverFails(long double h0, long double hmin) {
+    const long double range = h0 + std::fabs(hmin);
+    return std::isfinite(range) && range >= 1.0L;
+}

@@ -77,3 +77,5 @@ std::optional<TPixel> LoopPointPixel(const TLoopPlotScale& scale, double h, doub
 // The progress bar position after the field moved to h on the given branch. Throws
 // CommandError when H0 + abs(Hmin) is 0.
 int SweepProgressValue(long double h0, long double hmin, TSweepBranch branch, double h);
+// Whether SweepProgressValue(h0, hmin, branch, h) returns for every branch and finite h.
+bool SweepProgressNeverFails(long double h0, long double hmin);

@@ -132,6 +132,7 @@ void THeadlessPort::FieldLeaves(TSweepBranch branch, std::optional<double> next)
 void THeadlessPort::DrawLoopFrame() {
     Scale = TLoopPlotScale::Compute(ReadReal(TParameter::InitialField),
                                     ReadReal(TParameter::MinimumField));
+    ProgressNeverFails = SweepProgressNeverFails(Scale->H0, Scale->Hmin);
     // The command has read the lattice size before its frame; the points' magnetizations
     // are spin sums over its n x n sites.
     const std::int64_t n = ReadInteger(TParameter::LatticeSize);
@@ -199,7 +200,12 @@ TRealizationResult THeadlessPort::TakeResult() {
 }
 
 void THeadlessPort::SetSweepProgress(TSweepBranch branch, double h) {
-    SweepProgressValue(Scale->H0, Scale->Hmin, branch, h);
+    // No bar is drawn here, but a position the window's bar fails on fails the run alike.
+    // The adiabatic dynamics move the field millions of times: the position is formed only
+    // where it can fail.
+    if (!ProgressNeverFails || !std::isfinite(h)) {
+        SweepProgressValue(Scale->H0, Scale->Hmin, branch, h);
+    }
     SweptFieldSteps().fetch_add(1, std::memory_order_relaxed);
     if (StopRequested != nullptr && StopRequested->load(std::memory_order_relaxed)) {
         throw TStopRequested{};

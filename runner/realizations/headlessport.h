@@ -111,6 +111,7 @@ private:
     const std::atomic<bool>* StopRequested;
     bool Ascending = false;
     std::optional<TLoopPlotScale> Scale;
+    bool ProgressNeverFails = false;
     TRealizationResult Result;
     std::optional<TDomainFigures> DomainsHmin;
     std::optional<TDomainFigures> DomainsHmax;

@@ -245,6 +245,48 @@ TEST(LoopPlotFailures, ReportTheFloatingPointError) {
               byZero);
 }
 
+// The runner forms the bar's position only where it can fail: every limit pair said to be
+// safe must give a position for every finite field, and each unsafe kind fails somewhere.
+TEST(SweepProgress, NeverFailsWhereSaidSafe) {
+    constexpr double big = 1.7976931348623157e308;
+    const std::vector<double> fields = {0.0,  -0.0, 5e-324, -5e-324, 1.0, -1.0,
+                                        1e300, -1e300, big,   -big,   0.5, -2.5};
+    // Whether said safe, and whether some field makes it fail (the test is cautious: a few
+    // pairs not said safe never fail either).
+    struct Limits {
+        long double h0, hmin;
+        bool safe, fails;
+    };
+    const std::vector<Limits> cases = {
+        {2, -2, true, false},
+        {1, 0, true, false},
+        {0.5L, -0.5L, true, false},
+        {3, 1, true, false},
+        {1e4000L, -1e4000L, true, false},
+        {-0.5L, -3, true, false},
+        {0, 0, false, true},  // the divisor is 0
+        {-0.5L, 0.5L, false, true},
+        {1e-4940L, 0, false, true},  // a tiny divisor overflows large quotients
+        {0.25L, -0.25L, false, false},
+        {1e4932L, 1e4932L, false, false},  // an infinite divisor gives 0
+    };
+    for (const Limits& c : cases) {
+        SCOPED_TRACE(testing::Message() << "H0 " << double(c.h0) << ", Hmin " << double(c.hmin));
+        EXPECT_EQ(SweepProgressNeverFails(c.h0, c.hmin), c.safe);
+        bool failed = false;
+        for (const TSweepBranch branch : {TSweepBranch::Descending, TSweepBranch::Ascending}) {
+            for (const double h : fields) {
+                try {
+                    SweepProgressValue(c.h0, c.hmin, branch, h);
+                } catch (const CommandError&) {
+                    failed = true;
+                }
+            }
+        }
+        EXPECT_EQ(failed, c.fails);
+    }
+}
+
 TEST(LoopPlotFailures, LeaveOnlyTheFieldAxisOnTheSurface) {
     QImage expected = Surface();
     for (int x = 637; x <= 925; ++x) {
