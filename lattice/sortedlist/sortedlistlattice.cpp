@@ -28,6 +28,16 @@ TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     RandomFieldOrder(sites, GroupStart, Order);
 }
 
+// L = E + h + H: E + h at extended precision, then + H, stored as a double.
+// Inline: it runs at every look at a site, and a call passes the bias through memory.
+[[gnu::always_inline]] inline bool TSortedListLattice::Unstable(long double bias, double h) const {
+    const double local = StoreDouble(bias + h);
+    if (SortedListFault == TSortedListFault::ZeroFieldReverses) [[unlikely]] {
+        return Ascending ? local >= 0.0 : local <= 0.0;
+    }
+    return Ascending ? local > 0.0 : local < 0.0;
+}
+
 void TSortedListLattice::CountSpins() {
     Sum = 0;
     Lattice.ForEachSite([&](std::size_t site) { Sum += Lattice.Down(site) ? -1 : 1; });
@@ -122,15 +132,6 @@ void TSortedListLattice::ReadHead(int environment) {
         pointer.Head = Bias(environment, SiteAt(environment, pointer.Position));
         pointer.HeadKnown = true;
     }
-}
-
-// L = E + h + H: E + h at extended precision, then + H, stored as a double.
-bool TSortedListLattice::Unstable(long double bias, double h) const {
-    const double local = StoreDouble(bias + h);
-    if (SortedListFault == TSortedListFault::ZeroFieldReverses) [[unlikely]] {
-        return Ascending ? local >= 0.0 : local <= 0.0;
-    }
-    return Ascending ? local > 0.0 : local < 0.0;
 }
 
 long double TSortedListLattice::Bias(int environment, std::size_t site) const {
