@@ -9,6 +9,7 @@
 
 #include "checkedarith.h"
 #include "sortedlistfault.h"
+#include "sortsites.h"
 
 TSortedListLattice::TSortedListLattice(TEnvironmentSites& sites)
     : Lattice(sites),
@@ -316,6 +317,16 @@ void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
     }
 }
 
+// By digits through a scratch array of at most a 16th of a byte a site; the rare larger
+// generation (a lattice with little disorder) by comparison.
+void TSortedListLattice::SortGeneration() {
+    if (Current.size() <= Lattice.Sites() / 64) {
+        SortSites(Current, Lattice.Slots(), Scratch);
+    } else {
+        std::sort(Current.begin(), Current.end());
+    }
+}
+
 // Generation by generation: each reverses its spins, then looks at their readers, whose
 // unstable spins make the next one. With constants >= 0 an unstable spin stays unstable
 // while others reverse, so the result is that of any order of reversals.
@@ -331,7 +342,7 @@ long long TSortedListLattice::Relax(double h) {
         // A large generation is reversed in storage order: its sites and their readers are
         // then read as a sweep reads them, not at random. The order changes no result.
         if (Current.size() > 64) {
-            std::sort(Current.begin(), Current.end());
+            SortGeneration();
         }
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];

@@ -111,6 +111,7 @@ private:
     void QueueUnstableEverywhere(double h);
     void QueueCrossedSites(double h);
     void Refresh(std::size_t site, double h, bool stale);
+    void SortGeneration();
     long long Relax(double h);
 
     TEnvironmentSites& Lattice;
@@ -125,7 +126,7 @@ private:
     std::vector<TKey> Keys;  // by environment, and IdleKey for Idle
     std::vector<std::uint8_t> IsDirty;
     std::vector<int> Dirty;
-    std::vector<std::uint32_t> Current, Next;
+    std::vector<std::uint32_t> Current, Next, Scratch;
     bool Ascending = false;
     bool Started = false;  // whether the branch made its first move
     double Field = 0.0;    // the field the lattice is stable at
