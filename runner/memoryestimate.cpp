@@ -45,7 +45,8 @@ constexpr std::uint64_t StepQueueBytesPerSite = 12;
 constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
 // The sorted-list dynamics on the compact lattice: its 9 bytes a site (which also hold each
 // site's environment while the dynamics run), the order of the sites by random field (4)
-// and, while the sort runs, its buckets (a quarter byte).
+// and, while the sort runs, its buckets (a quarter byte; the scratch array of a large
+// generation's sort later takes at most a 16th).
 constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4;
 constexpr std::uint64_t SortedDynamicsSitesPerSortByte = 4;
 
