@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// Sorts site indices, each below `bound`, into ascending order. Large arrays go by their
+// Sorts site indices (fewer than 2^32 of them), each below `bound`, into ascending order. Large arrays go by their
 // digits, 11 bits a pass (a comparison sort mispredicts about every other branch on such
 // data), through `scratch`, which may end up holding the array's old storage; small ones by
 // comparison.
