@@ -163,7 +163,8 @@ TKeptItems KeptItems(const TRunParameters& parameters, const TDynamicsOptions& d
         std::isfinite(expected) && expected < static_cast<long double>(bound)
             ? static_cast<std::uint64_t>(expected)
             : bound;
-    return {SaturatingMultiply(4, loops), SaturatingAdd(avalanches, SaturatingMultiply(4, loops)),
+    // Every point of the loop, its branches' ends included, is in the trace.
+    return {0, SaturatingAdd(avalanches, SaturatingMultiply(4, loops)),
             dynamics.KeepAvalanches ? avalanches : 0};
 }
 

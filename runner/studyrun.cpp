@@ -206,9 +206,8 @@ private:
     }
 
     // The field steps of one realization, when lattices are large enough for a single
-    // realization to outlast a progress line; 0 otherwise.
-    // The share of field steps swept, shown for large lattices; not for the adiabatic
-    // dynamics, whose points are avalanches (millions a loop), not steps.
+    // realization to outlast a progress line; 0 otherwise, and for the adiabatic dynamics,
+    // whose points are avalanches (millions a loop), not steps.
     long long FieldStepsToShow() const {
         if (Job.Dynamics.Dynamics == TDynamics::Adiabatic) {
             return 0;

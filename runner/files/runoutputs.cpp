@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "runoutputs.h"
 
-#include <span>
 #include <optional>
+#include <span>
 
 #include "dynamicsfiles.h"
 #include "fullprecision.h"
@@ -15,9 +15,8 @@
 
 namespace {
 
-// The realizations of one point, in realization order.
-// A point's realizations, where they lie among all (no copy: they may hold millions of loop
-// points each).
+// The realizations of one point, in realization order, where they lie among all (no copy:
+// they may hold millions of loop points each).
 std::span<const TRealizationResult> PointResults(const TScanJob& job,
                                                  const std::vector<TRealizationResult>& results,
                                                  std::size_t point) {
