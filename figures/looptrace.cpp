@@ -109,6 +109,17 @@ double MagnetizationOf(std::int64_t spinSum, std::int64_t sites) {
     return static_cast<double>(static_cast<long double>(spinSum) / static_cast<long double>(sites));
 }
 
+// std::nearbyint in the default rounding, without the library call (an adiabatic loop keeps
+// a point per avalanche): below 2^62 the sum with 1.5 x 2^63 has a unit last place, so the
+// addition rounds to an integer.
+long double NearestInteger(long double x) {
+    constexpr long double Shift = 0x1.8p63L;
+    if (std::fabs(x) < 0x1p62L) {
+        return (x + Shift) - Shift;
+    }
+    return std::nearbyint(x);
+}
+
 // The spin sum that gives exactly this magnetization's bits, if there is one the trace can
 // keep. The candidate is checked by forming the magnetization from it again, so a value of
 // any other form (-0.0, NaN, a mean) is never mistaken for one.
@@ -117,7 +128,7 @@ std::optional<std::int64_t> SpinSumOf(double magnetization, std::int64_t sites) 
         return std::nullopt;
     }
     const long double sum =
-        std::nearbyint(static_cast<long double>(magnetization) * static_cast<long double>(sites));
+        NearestInteger(static_cast<long double>(magnetization) * static_cast<long double>(sites));
     if (!(std::fabs(sum) <= MaxSpinSum)) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "checkedarith.h"
@@ -63,6 +64,7 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
     });
     std::fill(Winner.begin(), Winner.end(), Idle);
     std::fill(Keys.begin(), Keys.end(), IdleKey);
+    Candidates.clear();
     for (std::size_t e = 0; e < Members.size(); ++e) {
         MarkDirty(static_cast<int>(e));
     }
@@ -72,6 +74,9 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
 // orientation and its pointer has sites left; the one that turns unstable first wins. Its
 // key orders the heads as the branch meets them: the bias's bits as an integer in the order
 // of the values (going down the smallest first, going up the largest).
+constexpr unsigned __int128 KeyTop = static_cast<unsigned __int128>(1) << 79;
+constexpr unsigned __int128 KeyMask = (KeyTop << 1) - 1;
+
 TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
     std::uint64_t mantissa = 0;
     std::uint16_t signAndExponent = 0;
@@ -79,12 +84,29 @@ TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
     std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&bias) + sizeof mantissa,
                 sizeof signAndExponent);
     const TKey magnitude = static_cast<TKey>(signAndExponent & 0x7fffu) << 64 | mantissa;
-    constexpr TKey Top = static_cast<TKey>(1) << 79;
-    const TKey ascending = (signAndExponent & 0x8000u) != 0 ? Top - 1 - magnitude : Top + magnitude;
+    const TKey ascending =
+        (signAndExponent & 0x8000u) != 0 ? KeyTop - 1 - magnitude : KeyTop + magnitude;
     if (SortedListFault == TSortedListFault::HeadsInDownwardOrder) [[unlikely]] {
         return ascending;
     }
-    return Ascending ? IdleKey - 1 - ascending : ascending;
+    return Ascending ? KeyMask - ascending : ascending;
+}
+
+long double TSortedListLattice::BiasOfKey(TKey key) const {
+    const bool flipped =
+        Ascending && SortedListFault != TSortedListFault::HeadsInDownwardOrder;
+    const TKey ascending = flipped ? KeyMask - key : key;
+    const bool negative = ascending < KeyTop;
+    const TKey magnitude = negative ? KeyTop - 1 - ascending : ascending - KeyTop;
+    const auto mantissa = static_cast<std::uint64_t>(magnitude);
+    const auto signAndExponent =
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(magnitude >> 64) |
+                                   (negative ? 0x8000u : 0u));
+    long double bias = 0.0L;
+    std::memcpy(&bias, &mantissa, sizeof mantissa);
+    std::memcpy(reinterpret_cast<char*>(&bias) + sizeof mantissa, &signAndExponent,
+                sizeof signAndExponent);
+    return bias;
 }
 
 void TSortedListLattice::Update(int environment) {
@@ -157,11 +179,8 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
     return h;
 }
 
-// How far ahead the pointers ask for their sites: a pointer that walks over many sites at
-// once (a field step) far ahead, one that moves a site at a time among the others (the
-// search for the next instability) just ahead.
+// How far ahead the pointers ask for their sites as they walk.
 constexpr std::size_t WalkDistance = 16;
-constexpr std::size_t StepDistance = 4;
 // How far ahead a generation asks for the sites around its spins.
 constexpr std::size_t RelaxDistance = 8;
 
@@ -281,6 +300,7 @@ long long TSortedListLattice::MoveTo(double h) {
         Started = true;
         QueueUnstableEverywhere(h);
     } else {
+        QueueCandidates(h);
         QueueCrossedSites(h);
     }
     Field = h;
@@ -293,7 +313,8 @@ long long TSortedListLattice::MoveTo(double h) {
 }
 
 // A reader of a reversed spin that is still of the branch's orientation: its environment
-// follows the new spin, and if it is now unstable it joins the next generation. (A spin that
+// follows the new spin, and if it is now unstable it joins the next generation; if not, and
+// the new environment's pointer has passed it, it becomes a candidate. (A spin that
 // reversed already keeps its environment until the next branch begins: on this one it
 // reverses no more.)
 void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
@@ -312,8 +333,14 @@ void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
             MarkDirty(environment);
         }
     }
-    if (!Marked(site) && Crossed(environment, site, h)) {
+    if (Marked(site)) {
+        return;
+    }
+    const long double bias = Bias(environment, site);
+    if (Unstable(bias, h)) {
         Queue(site);
+    } else if (environment != before && Passed(environment, bias)) {
+        PushCandidate(bias, site, environment);
     }
 }
 
@@ -376,27 +403,108 @@ long long TSortedListLattice::Relax(double h) {
     return reversed;
 }
 
-// The pointers' sites are compared by their biases E + h: the first unstable field falls as
-// the bias rises, so the smallest bias going down (the largest going up) has the first
-// threshold, and only the winner's threshold is formed. A site at the winning pointer that is
-// not a spin of that environment is passed, as the field would pass it.
+void TSortedListLattice::PushCandidate(long double bias, std::size_t site, int environment) {
+    Candidates.push_back(KeyOf(bias) << 40 | static_cast<TCandidate>(site) << 8 |
+                         static_cast<TCandidate>(environment));
+    std::push_heap(Candidates.begin(), Candidates.end(), std::greater<>());
+}
+
+void TSortedListLattice::PopCandidate() {
+    std::pop_heap(Candidates.begin(), Candidates.end(), std::greater<>());
+    Candidates.pop_back();
+}
+
+// A candidate whose spin reversed or whose environment changed since it was kept.
+void TSortedListLattice::DropStaleCandidates() {
+    while (!Candidates.empty() && !StillCandidate(Candidates.front())) {
+        PopCandidate();
+    }
+}
+
+// The candidates crossed at h, the first ones of the heap, join the first generation.
+void TSortedListLattice::QueueCandidates(double h) {
+    while (!Candidates.empty() &&
+           Unstable(BiasOfKey(KeyOfCandidate(Candidates.front())), h)) {
+        const TCandidate candidate = Candidates.front();
+        PopCandidate();
+        const std::size_t site = SiteOfCandidate(candidate);
+        if (StillCandidate(candidate) && !Marked(site)) {
+            Queue(site);
+        }
+    }
+}
+
+// Whether the environment's pointer may have passed a site of this bias (then the site,
+// joining the environment, must be kept as a candidate). Equal biases may lie on either side
+// of the pointer; a pointer yet to be placed will meet every site that is not crossed.
+bool TSortedListLattice::Passed(int environment, long double bias) const {
+    const TPointer& pointer = Pointers[environment];
+    if (!pointer.Placed) {
+        return false;
+    }
+    if (pointer.Position >= Length(environment)) {
+        return true;
+    }
+    return Ascending ? !(bias < pointer.Head) : !(bias > pointer.Head);
+}
+
+// How many sites the search's pointer passes at a time.
+constexpr std::size_t StretchLength = 32;
+
+// Moves the pointer over a stretch of sites; those that are spins of its environment become
+// candidates.
+void TSortedListLattice::Collect(int environment) {
+    TPointer& pointer = Pointers[environment];
+    const std::size_t from = pointer.Position;
+    const std::size_t to = std::min(from + StretchLength, Length(environment));
+    const std::size_t length = Length(environment);
+    const auto isCandidate = [&](std::size_t site) {
+        return Member(site) && Lattice.Keeps(site, environment);
+    };
+    if (to < length) {
+        Lattice.PrefetchField(SiteAt(environment, to));  // the next head
+    }
+    for (std::size_t position = from; position < to; ++position) {
+        PrefetchFlagsAhead(environment, position, WalkDistance);
+        // The flags asked for earlier tell whose random field will be read.
+        if (position + WalkDistance / 2 < length) {
+            const std::size_t ahead = SiteAt(environment, position + WalkDistance / 2);
+            if (isCandidate(ahead)) {
+                Lattice.PrefetchField(ahead);
+            }
+        }
+        const std::size_t site = SiteAt(environment, position);
+        if (isCandidate(site)) {
+            PushCandidate(Bias(environment, site), site, environment);
+        }
+    }
+    pointer.Position = to;
+    pointer.HeadKnown = false;
+    ReadHead(environment);
+    Update(environment);
+}
+
+// The first candidate is the next instability unless the first head comes before it: then
+// that pointer moves on. Heads and candidates are compared by their biases: the first
+// unstable field falls as the bias rises, so the smallest bias going down (the largest going
+// up) has the first threshold, and only the winner's threshold is formed.
 std::optional<double> TSortedListLattice::NextInstability(double bound) {
     Flush();
-    for (int environment = Winner[1]; environment != Idle; environment = Winner[1]) {
-        TPointer& pointer = Pointers[environment];
-        if (!Unstable(pointer.Head, bound)) {
-            return std::nullopt;  // its threshold lies beyond the bound
+    for (;;) {
+        DropStaleCandidates();
+        const int environment = Winner[1];
+        if (!Candidates.empty() &&
+            (environment == Idle || KeyOfCandidate(Candidates.front()) <= Keys[environment])) {
+            const long double bias = BiasOfKey(KeyOfCandidate(Candidates.front()));
+            if (!Unstable(bias, bound)) {
+                return std::nullopt;  // its threshold lies beyond the bound
+            }
+            PrefetchNeighbourhood(SiteOfCandidate(Candidates.front()));  // its avalanche
+            return FirstUnstableField(bias);
         }
-        const std::size_t site = SiteAt(environment, pointer.Position);
-        if (Member(site) && Lattice.Keeps(site, environment)) {
-            PrefetchNeighbourhood(site);  // its avalanche begins there
-            return FirstUnstableField(pointer.Head);
+        if (environment == Idle || !Unstable(Pointers[environment].Head, bound)) {
+            return std::nullopt;
         }
-        PrefetchAhead(environment, pointer.Position + 1, StepDistance);
-        ++pointer.Position;
-        pointer.HeadKnown = false;
-        ReadHead(environment);
-        Update(environment);
+        Collect(environment);
     }
-    return std::nullopt;
 }

@@ -25,6 +25,11 @@
 // an avalanche then grows from neighbour to neighbour in generations. Going up the same
 // holds for -1 spins, the order read from its end. Needs exchange constants >= 0, so that
 // a spin reverses at most once a branch.
+//
+// The search for the next instability (the adiabatic dynamics) moves the pointers a stretch
+// of sites at a time, reading only the flags of the sites it passes, and keeps the spins of
+// each stretch that are of its environment as candidates in a heap ordered by bias; the next
+// instability is the first candidate unless a pointer's head comes before it.
 class TSortedListLattice {
 public:
     explicit TSortedListLattice(TEnvironmentSites& sites);
@@ -104,7 +109,27 @@ private:
     // comes first, Idle when no environment has a spin left to reverse.
     using TKey = unsigned __int128;
     static constexpr TKey IdleKey = ~static_cast<TKey>(0);
+    // Keys take 80 bits, the bits of an extended value.
     TKey KeyOf(long double bias) const;
+    long double BiasOfKey(TKey key) const;
+    // A candidate: its bias's key above the site (32 bits) and its environment (8 bits),
+    // so that candidates compare as their biases.
+    using TCandidate = TKey;
+    static TKey KeyOfCandidate(TCandidate c) { return c >> 40; }
+    static std::size_t SiteOfCandidate(TCandidate c) {
+        return static_cast<std::uint32_t>(c >> 8);
+    }
+    static int EnvironmentOfCandidate(TCandidate c) { return static_cast<std::uint8_t>(c); }
+    void PushCandidate(long double bias, std::size_t site, int environment);
+    void PopCandidate();
+    bool StillCandidate(TCandidate c) const {
+        const std::size_t site = SiteOfCandidate(c);
+        return Member(site) && Lattice.Keeps(site, EnvironmentOfCandidate(c));
+    }
+    void DropStaleCandidates();
+    void QueueCandidates(double h);
+    bool Passed(int environment, long double bias) const;
+    void Collect(int environment);
     void Update(int environment);
     void MarkDirty(int environment);
     void Flush();
@@ -126,6 +151,7 @@ private:
     std::vector<TKey> Keys;  // by environment, and IdleKey for Idle
     std::vector<std::uint8_t> IsDirty;
     std::vector<int> Dirty;
+    std::vector<TCandidate> Candidates;  // a heap, the smallest key first
     std::vector<std::uint32_t> Current, Next, Scratch;
     bool Ascending = false;
     bool Started = false;  // whether the branch made its first move
