@@ -371,6 +371,10 @@ long long TSortedListLattice::Relax(double h) {
         if (Current.size() > 64) {
             SortGeneration();
         }
+        // The first sites' neighbourhoods at once; each later one a few sites ahead.
+        for (std::size_t k = 0; k < std::min(RelaxDistance, Current.size()); ++k) {
+            PrefetchNeighbourhood(Current[k]);
+        }
         for (std::size_t k = 0; k < Current.size(); ++k) {
             const std::uint32_t site = Current[k];
             if (k + RelaxDistance < Current.size()) {
