@@ -180,7 +180,7 @@ double TSortedListLattice::FirstUnstableField(long double bias) const {
 }
 
 // How far ahead the pointers ask for their sites as they walk.
-constexpr std::size_t WalkDistance = 16;
+constexpr std::size_t WalkDistance = 32;
 // How far ahead a generation asks for the sites around its spins.
 constexpr std::size_t RelaxDistance = 8;
 
@@ -453,7 +453,7 @@ bool TSortedListLattice::Passed(int environment, long double bias) const {
 }
 
 // How many sites the search's pointer passes at a time.
-constexpr std::size_t StretchLength = 32;
+constexpr std::size_t StretchLength = 64;
 
 // Moves the pointer over a stretch of sites; those that are spins of its environment become
 // candidates.
