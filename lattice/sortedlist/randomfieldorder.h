@@ -13,8 +13,9 @@ using TGroupStarts = std::array<std::size_t, TEnvironmentSites::Groups + 1>;
 
 // The sites of the block by group (TEnvironmentSites::KeptGroup, which must be kept), and within a
 // group in ascending order of their random fields, equal fields in ascending index. Sorted once:
-// the sites go into buckets by group and a monotone function of the field (one pass), and each
-// bucket, a few sites long, is sorted by itself, so the sort needs 4 bytes a site for the order and
-// a quarter while it runs. `order` receives the sites (sites.Sites() of them).
+// the sites go into buckets of a few thousand by group and a monotone function of the field (one
+// pass), and each bucket is sorted with its fields gathered beside it, so the sort needs 4 bytes a
+// site for the order and a few megabytes more while it runs. `order` receives the sites
+// (sites.Sites() of them).
 void RandomFieldOrder(const TEnvironmentSites& sites, TGroupStarts& groupStart,
                       std::uint32_t* order);
