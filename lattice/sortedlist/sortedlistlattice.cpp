@@ -152,8 +152,8 @@ void TSortedListLattice::Flush() {
 void TSortedListLattice::ReadHead(int environment) {
     TPointer& pointer = Pointers[environment];
     if (!pointer.HeadKnown && pointer.Position < Length(environment)) {
-        pointer.Head = Bias(environment, SiteAt(environment, pointer.Position));
-        pointer.HeadKnown = true;
+        PlacePointer(environment, pointer.Position,
+                     Bias(environment, SiteAt(environment, pointer.Position)));
     }
 }
 
@@ -209,7 +209,20 @@ void TSortedListLattice::Queue(std::size_t site) {
 void TSortedListLattice::PlaceAtCurrentField(int environment) {
     long double bias = 0.0L;
     const std::size_t position = FirstStable(environment, 0, Field, bias);
-    Pointers[environment] = TPointer{position, true, position < Length(environment), bias};
+    PlacePointer(environment, position, bias);
+}
+
+// The pointer at `position`, whose site's bias is `bias` when there is one.
+void TSortedListLattice::PlacePointer(int environment, std::size_t position, long double bias) {
+    TPointer& pointer = Pointers[environment];
+    pointer = TPointer{position, true, false, 0.0L};
+    if (position < Length(environment)) {
+        const std::size_t site = SiteAt(environment, position);
+        pointer.HeadKnown = true;
+        pointer.Head = bias;
+        pointer.HeadSite = static_cast<std::uint32_t>(site);
+        pointer.HeadField = Lattice.RandomField(site);
+    }
 }
 
 // A branch's first move: every site is looked at once, since the lattice need not be
@@ -253,7 +266,7 @@ std::size_t TSortedListLattice::CrossedEnd(int environment, double h) {
     TPointer& pointer = Pointers[environment];
     long double bias = 0.0L;
     const std::size_t stable = FirstStable(environment, pointer.Position + 1, h, bias);
-    pointer = TPointer{stable, true, stable < Length(environment), bias};
+    PlacePointer(environment, stable, bias);
     return stable;
 }
 
@@ -339,7 +352,7 @@ void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
     const long double bias = Bias(environment, site);
     if (Unstable(bias, h)) {
         Queue(site);
-    } else if (environment != before && Passed(environment, bias)) {
+    } else if (environment != before && Passed(environment, site)) {
         PushCandidate(bias, site, environment);
     }
 }
@@ -438,10 +451,12 @@ void TSortedListLattice::QueueCandidates(double h) {
     }
 }
 
-// Whether the environment's pointer may have passed a site of this bias (then the site,
-// joining the environment, must be kept as a candidate). Equal biases may lie on either side
-// of the pointer; a pointer yet to be placed will meet every site that is not crossed.
-bool TSortedListLattice::Passed(int environment, long double bias) const {
+// Whether the environment's pointer has passed the site (then the site, joining the
+// environment, must be kept as a candidate): whether it comes before the pointer's site in
+// the order, by random field and then index. (Equal biases do not tell: a joining site of
+// the same bias as the head may lie on either side, and on a lattice of equal fields every
+// one does.) A pointer yet to be placed will meet every site that is not crossed.
+bool TSortedListLattice::Passed(int environment, std::size_t site) const {
     const TPointer& pointer = Pointers[environment];
     if (!pointer.Placed) {
         return false;
@@ -449,7 +464,9 @@ bool TSortedListLattice::Passed(int environment, long double bias) const {
     if (pointer.Position >= Length(environment)) {
         return true;
     }
-    return Ascending ? !(bias < pointer.Head) : !(bias > pointer.Head);
+    const double h = Lattice.RandomField(site);
+    return Ascending ? h > pointer.HeadField || (h == pointer.HeadField && site > pointer.HeadSite)
+                     : h < pointer.HeadField || (h == pointer.HeadField && site < pointer.HeadSite);
 }
 
 // How many sites the search's pointer passes at a time.

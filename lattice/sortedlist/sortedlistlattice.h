@@ -64,7 +64,11 @@ private:
         bool Placed = false;     // Position is valid for the current field
         bool HeadKnown = false;  // Head is the bias E + h of the site there
         long double Head = 0.0;
+        // The site there and its random field, which place it in the order exactly.
+        std::uint32_t HeadSite = 0;
+        double HeadField = 0.0;
     };
+    void PlacePointer(int environment, std::size_t position, long double bias);
     // A site is marked while it waits in the next generation.
     bool Marked(std::size_t site) const { return Lattice.Marked(site); }
     bool Member(std::size_t site) const { return Lattice.Down(site) == Ascending; }
@@ -128,7 +132,7 @@ private:
     }
     void DropStaleCandidates();
     void QueueCandidates(double h);
-    bool Passed(int environment, long double bias) const;
+    bool Passed(int environment, std::size_t site) const;
     void Collect(int environment);
     void Update(int environment);
     void MarkDirty(int environment);
