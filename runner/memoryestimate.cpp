@@ -45,8 +45,11 @@ constexpr std::uint64_t StepQueueBytesPerSite = 12;
 constexpr std::uint64_t ThresholdQueueBytesPerSite = 16;
 // The sorted-list dynamics on the compact lattice: its 9 bytes a site (which also hold each
 // site's environment while the dynamics run), the order of the sites by random field (4)
-// and, while the sort runs, its buckets (a quarter byte; the scratch array of a large
-// generation's sort later takes at most a 16th).
+// and, while the sort runs, its buckets' bounds and one bucket gathered with its fields
+// (counted as a quarter byte, more than the 2 MB at most they take on any lattice of more
+// than 8 million sites; the scratch array of a large generation's sort later takes at most
+// a 16th). The search's candidates are a few hundred whatever the lattice (a stretch of 64
+// sites of each environment and the spins that join one behind its pointer).
 constexpr std::uint64_t SortedDynamicsBytesPerSite = CompactSiteBytes + 4;
 constexpr std::uint64_t SortedDynamicsSitesPerSortByte = 4;
 
