@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pagearray.h"
-
 namespace {
 
 // The sites go first into coarse buckets of about this many, by group and field: few enough

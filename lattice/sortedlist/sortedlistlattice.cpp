@@ -70,13 +70,15 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
     }
 }
 
-// An environment's head takes part while the environment has spins of the branch's
-// orientation and its pointer has sites left; the one that turns unstable first wins. Its
-// key orders the heads as the branch meets them: the bias's bits as an integer in the order
-// of the values (going down the smallest first, going up the largest).
+// The middle and the whole of the keys' 80 bits.
 constexpr unsigned __int128 KeyTop = static_cast<unsigned __int128>(1) << 79;
 constexpr unsigned __int128 KeyMask = (KeyTop << 1) - 1;
 
+// An environment's head takes part while the environment has spins of the branch's
+// orientation and its pointer has sites left; the one that turns unstable first wins. Its
+// key orders the heads as the branch meets them: the bias's bits as an integer in the order
+// of the values (going down the smallest first, going up the largest). The candidates are
+// ordered by the same keys.
 TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
     std::uint64_t mantissa = 0;
     std::uint16_t signAndExponent = 0;
@@ -92,6 +94,7 @@ TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
     return Ascending ? KeyMask - ascending : ascending;
 }
 
+// The bias a key was formed from.
 long double TSortedListLattice::BiasOfKey(TKey key) const {
     const bool flipped =
         Ascending && SortedListFault != TSortedListFault::HeadsInDownwardOrder;

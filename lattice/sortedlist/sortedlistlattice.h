@@ -89,14 +89,7 @@ private:
     double FirstUnstableField(long double bias) const;
 
     void Queue(std::size_t site);
-    // The pointers walk the order one way: what lies a little ahead is asked for early.
-    void PrefetchAhead(int environment, std::size_t position, std::size_t distance) const {
-        if (position + distance < Length(environment)) {
-            const std::size_t site = SiteAt(environment, position + distance);
-            Lattice.Prefetch(site);
-        }
-    }
-    // The same for a walk that reads only the sites' flags and states.
+    // The pointers walk the order one way: the flags a little ahead are asked for early.
     void PrefetchFlagsAhead(int environment, std::size_t position, std::size_t distance) const {
         if (position + distance < Length(environment)) {
             const std::size_t site = SiteAt(environment, position + distance);

@@ -168,6 +168,11 @@ TEST(LoopTrace, EveryPointReadsBackBitForBit) {
           {-DBL_MIN, Magnetization(-LargestLattice + 1, LargestLattice)},
           {std::numeric_limits<double>::infinity(), 1.0}}},
         {"spin sums too large to keep", std::int64_t{1} << 62, {{1, 1.0}, {2, -1.0}, {3, 1.0}}},
+        // Products on either side of the largest sum kept (2^61), and of 2^62, where the
+        // rounding changes its means.
+        {"spin sums beside the largest kept",
+         std::int64_t{3} << 60,
+         {{1, 1.0}, {2, 0.5}, {3, -0.5}, {4, -1.0}, {5, 0.25}, {6, 1.0 / 3.0}}},
         {"many blocks", 1024, Mixed(1024, 200000)},
         // Spin sums that stay, repeat their change, reverse one spin either way and skip a
         // raw magnetization between two changes.
