@@ -500,6 +500,8 @@ void TSortedListLattice::Collect(int environment) {
         const std::size_t site = SiteAt(environment, position);
         if (isCandidate(site)) {
             PushCandidate(Bias(environment, site), site, environment);
+            // An avalanche may begin there soon: its lines are on their way meanwhile.
+            PrefetchNeighbourhood(site);
         }
     }
     pointer.Position = to;
