@@ -202,6 +202,20 @@ void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
     Lattice.PrefetchFlags(std::min(below + stride, last));
 }
 
+// The same two rows further out, where an avalanche's second generation reads: the random
+// fields of the rows two above and below, the flags of those three above and below.
+void TSortedListLattice::PrefetchAvalancheStart(std::size_t site) const {
+    PrefetchNeighbourhood(site);
+    const std::size_t stride = Lattice.Stride();
+    const std::size_t last = Lattice.Slots() - 1;
+    const std::size_t twoAbove = site - std::min(site, 2 * stride);
+    const std::size_t twoBelow = std::min(site + 2 * stride, last);
+    Lattice.PrefetchField(twoAbove);
+    Lattice.PrefetchField(twoBelow);
+    Lattice.PrefetchFlags(twoAbove - std::min(twoAbove, stride));
+    Lattice.PrefetchFlags(std::min(twoBelow + stride, last));
+}
+
 void TSortedListLattice::Queue(std::size_t site) {
     Lattice.Mark(site);
     Next.push_back(static_cast<std::uint32_t>(site));
@@ -501,7 +515,7 @@ void TSortedListLattice::Collect(int environment) {
         if (isCandidate(site)) {
             PushCandidate(Bias(environment, site), site, environment);
             // An avalanche may begin there soon: its lines are on their way meanwhile.
-            PrefetchNeighbourhood(site);
+            PrefetchAvalancheStart(site);
         }
     }
     pointer.Position = to;

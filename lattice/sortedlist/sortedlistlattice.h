@@ -97,6 +97,7 @@ private:
         }
     }
     void PrefetchNeighbourhood(std::size_t site) const;
+    void PrefetchAvalancheStart(std::size_t site) const;
     std::size_t CrossedEnd(int environment, double h);
     std::size_t FirstStable(int environment, std::size_t from, double h,
                             long double& stableBias) const;
