@@ -493,9 +493,9 @@ constexpr std::size_t StretchLength = 64;
 // candidates.
 void TSortedListLattice::Collect(int environment) {
     TPointer& pointer = Pointers[environment];
-    const std::size_t from = pointer.Position;
-    const std::size_t to = std::min(from + StretchLength, Length(environment));
     const std::size_t length = Length(environment);
+    const std::size_t from = pointer.Position;
+    const std::size_t to = std::min(from + StretchLength, length);
     const auto isCandidate = [&](std::size_t site) {
         return Member(site) && Lattice.Keeps(site, environment);
     };

@@ -21,10 +21,10 @@
 // of environment E becomes unstable sooner the smaller its h. Each environment has a
 // pointer into that order that only moves forward: every site before it would be unstable
 // at the current field were it a +1 spin of that environment, so, the lattice being
-// stable, none is, or else it is kept as a candidate (below). Moving the field moves the pointers over the sites it makes unstable;
-// an avalanche then grows from neighbour to neighbour in generations. Going up the same
-// holds for -1 spins, the order read from its end. Needs exchange constants >= 0, so that
-// a spin reverses at most once a branch.
+// stable, none is, or else it is kept as a candidate (below). Moving the field moves the
+// pointers over the sites it makes unstable; an avalanche then grows from neighbour to
+// neighbour in generations. Going up the same holds for -1 spins, the order read from its
+// end. Needs exchange constants >= 0, so that a spin reverses at most once a branch.
 //
 // The search for the next instability (the adiabatic dynamics) moves the pointers a stretch
 // of sites at a time, reading only the flags of the sites it passes, and keeps the spins of

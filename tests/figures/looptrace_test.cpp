@@ -168,8 +168,8 @@ TEST(LoopTrace, EveryPointReadsBackBitForBit) {
           {-DBL_MIN, Magnetization(-LargestLattice + 1, LargestLattice)},
           {std::numeric_limits<double>::infinity(), 1.0}}},
         {"spin sums too large to keep", std::int64_t{1} << 62, {{1, 1.0}, {2, -1.0}, {3, 1.0}}},
-        // Products on either side of the largest sum kept (2^61), and of 2^62, where the
-        // rounding changes its means.
+        // Products on either side of the largest sum kept (2^61), all below 2^62, where the
+        // rounding changes its means (the row above lies at 2^62).
         {"spin sums beside the largest kept",
          std::int64_t{3} << 60,
          {{1, 1.0}, {2, 0.5}, {3, -0.5}, {4, -1.0}, {5, 0.25}, {6, 1.0 / 3.0}}},
