@@ -95,7 +95,10 @@ CASES
 # returns 130, rank 0 says so once, the journal stays and the lock goes; a rank killed
 # outright is named. Either journal resumes on two ranks, without --seed, to the bytes
 # of one process never stopped.
-long=(--size 100 --steps 10000 --realizations 90)
+# Realizations long beside the sending of their results (a few ms for 20 000 loop
+# points): a rank killed while rank 0 reads its result from the dead process's memory
+# makes Open MPI end rank 0 before the runner can name the dead rank.
+long=(--size 250 --steps 10000 --realizations 90)
 "$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/long-whole" >"$work/long-whole.txt" ||
     fail "long study: one process"
 # mpirun kills what is left of a job one second after a rank dies; a crowded machine
