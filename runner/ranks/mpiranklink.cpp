@@ -5,8 +5,11 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <list>
+#include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "launchedranks.h"
 #include "ranklink.h"
@@ -76,35 +79,16 @@ public:
     void SendLeaving(int status) override { Send(0, LeaveTag, status, ""); }
 
     std::optional<TMessage> Receive(bool wait) override {
-        MPI_Status status;
-        if (!Look(OwnRank == 0 ? MPI_ANY_SOURCE : 0, OwnRank == 0 ? MPI_ANY_TAG : AssignTag, wait,
-                  status)) {
-            return std::nullopt;
-        }
-        int size = 0;
-        MPI_Get_count(&status, MPI_BYTE, &size);
-        std::string bytes(static_cast<std::size_t>(size), '\0');
-        MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE);
-        TMessage message;
-        message.Kind = status.MPI_TAG == FailureTag   ? TKind::Failure
-                       : status.MPI_TAG == RequestTag ? TKind::Request
-                       : status.MPI_TAG == AssignTag  ? TKind::Assignment
-                       : status.MPI_TAG == LeaveTag   ? TKind::Leaving
-                                                      : TKind::Result;
-        message.Source = status.MPI_SOURCE;
-        std::memcpy(&message.Unit, bytes.data(), sizeof message.Unit);
-        message.Bytes = bytes.substr(sizeof message.Unit);
-        message.Stop = message.Kind == TKind::Assignment && message.Unit == StopMark;
-        if (message.Kind == TKind::Assignment) {
-            message.Units.resize(message.Bytes.size() / sizeof(long long));
-            for (std::size_t k = 0; k < message.Units.size(); ++k) {
-                std::memcpy(&message.Units[k], message.Bytes.data() + k * sizeof(long long),
-                            sizeof(long long));
+        for (;;) {
+            StartReceiving();
+            if (auto message = TakeReceived()) {
+                return message;
             }
-            message.Bytes.clear();
+            if (!wait) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return message;
     }
 
     int EndTogether(int status) override {
@@ -118,12 +102,11 @@ public:
         Look(0, EndTag, true, probed);
         MPI_Recv(&status, 1, MPI_INT, 0, EndTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         // A stop that crossed this rank's leaving is still to be taken.
-        while (Look(0, AssignTag, false, probed)) {
-            int size = 0;
-            MPI_Get_count(&probed, MPI_BYTE, &size);
-            std::string bytes(static_cast<std::size_t>(size), '\0');
-            MPI_Recv(bytes.data(), size, MPI_BYTE, 0, AssignTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        StartReceiving();
+        for (TIncoming& incoming : Incoming) {
+            MPI_Wait(&incoming.Request, MPI_STATUS_IGNORE);
         }
+        Incoming.clear();
         return status;
     }
 
@@ -154,6 +137,82 @@ private:
         }
     }
 
+    // A message being received: rank 0 never blocks on one, so that a rank that dies
+    // while sending leaves a receive that never ends instead of a rank 0 that hangs.
+    struct TIncoming {
+        int Source = 0;
+        int Tag = 0;
+        std::vector<char> Bytes;
+        MPI_Request Request = MPI_REQUEST_NULL;
+        bool Done = false;
+    };
+
+    // Begins receiving every message that has arrived (each matched once, by a matched
+    // probe, so a later probe cannot find it again).
+    void StartReceiving() {
+        const int source = OwnRank == 0 ? MPI_ANY_SOURCE : 0;
+        const int tag = OwnRank == 0 ? MPI_ANY_TAG : AssignTag;
+        for (;;) {
+            int arrived = 0;
+            MPI_Message handle;
+            MPI_Status status;
+            MPI_Improbe(source, tag, MPI_COMM_WORLD, &arrived, &handle, &status);
+            if (!arrived) {
+                return;
+            }
+            int size = 0;
+            MPI_Get_count(&status, MPI_BYTE, &size);
+            TIncoming& incoming = Incoming.emplace_back();
+            incoming.Source = status.MPI_SOURCE;
+            incoming.Tag = status.MPI_TAG;
+            incoming.Bytes.resize(static_cast<std::size_t>(size));
+            MPI_Imrecv(incoming.Bytes.data(), size, MPI_BYTE, &handle, &incoming.Request);
+        }
+    }
+
+    // The first received message whose source has no earlier message still arriving:
+    // each rank's messages are taken in the order it sent them.
+    std::optional<TMessage> TakeReceived() {
+        std::set<int> arriving;
+        for (auto incoming = Incoming.begin(); incoming != Incoming.end(); ++incoming) {
+            if (!incoming->Done) {
+                int done = 0;
+                MPI_Test(&incoming->Request, &done, MPI_STATUS_IGNORE);
+                incoming->Done = done != 0;
+            }
+            if (!incoming->Done || arriving.count(incoming->Source) != 0) {
+                arriving.insert(incoming->Source);
+                continue;
+            }
+            TMessage message = Decode(*incoming);
+            Incoming.erase(incoming);
+            return message;
+        }
+        return std::nullopt;
+    }
+
+    static TMessage Decode(const TIncoming& incoming) {
+        TMessage message;
+        message.Kind = incoming.Tag == FailureTag   ? TKind::Failure
+                       : incoming.Tag == RequestTag ? TKind::Request
+                       : incoming.Tag == AssignTag  ? TKind::Assignment
+                       : incoming.Tag == LeaveTag   ? TKind::Leaving
+                                                    : TKind::Result;
+        message.Source = incoming.Source;
+        std::memcpy(&message.Unit, incoming.Bytes.data(), sizeof message.Unit);
+        message.Bytes.assign(incoming.Bytes.begin() + sizeof message.Unit, incoming.Bytes.end());
+        message.Stop = message.Kind == TKind::Assignment && message.Unit == StopMark;
+        if (message.Kind == TKind::Assignment) {
+            message.Units.resize(message.Bytes.size() / sizeof(long long));
+            for (std::size_t k = 0; k < message.Units.size(); ++k) {
+                std::memcpy(&message.Units[k], message.Bytes.data() + k * sizeof(long long),
+                            sizeof(long long));
+            }
+            message.Bytes.clear();
+        }
+        return message;
+    }
+
     // A number (unit or count) and the payload, as one message.
     void Send(int rank, int tag, long long unit, const std::string& payload) {
         std::string bytes(sizeof unit, '\0');
@@ -165,6 +224,7 @@ private:
     int OwnRank = 0;
     int RankCount = 1;
     int NodeRanks = 1;
+    std::list<TIncoming> Incoming;  // in the order they arrived
 };
 
 }  // namespace

@@ -95,10 +95,7 @@ CASES
 # returns 130, rank 0 says so once, the journal stays and the lock goes; a rank killed
 # outright is named. Either journal resumes on two ranks, without --seed, to the bytes
 # of one process never stopped.
-# Realizations long beside the sending of their results (a few ms for 20 000 loop
-# points): a rank killed while rank 0 reads its result from the dead process's memory
-# makes Open MPI end rank 0 before the runner can name the dead rank.
-long=(--size 250 --steps 10000 --realizations 90)
+long=(--size 100 --steps 10000 --realizations 90)
 "$runner" "${long[@]}" --seed 9 --threads 1 --out "$work/long-whole" >"$work/long-whole.txt" ||
     fail "long study: one process"
 # mpirun kills what is left of a job one second after a rank dies; a crowded machine
@@ -125,11 +122,22 @@ for victim in all one; do
     else
         # A rank that dies is named; the others stop.
         # (a rank other than 0: rank 0 writes the files and names the dead one)
+        victim_pid=
         for rank_pid in $ranks; do
-            tr '\0' '\n' <"/proc/$rank_pid/environ" | grep -qx 'OMPI_COMM_WORLD_RANK=0' ||
-                { victim_pid=$rank_pid; break; }
+            if tr '\0' '\n' <"/proc/$rank_pid/environ" | grep -qx 'OMPI_COMM_WORLD_RANK=0'; then
+                zero_pid=$rank_pid
+            elif [ -z "$victim_pid" ]; then
+                victim_pid=$rank_pid
+            fi
         done
+        # The hardest moment: the rank dies with a result on its way that rank 0 has
+        # not taken yet (rank 0 paused meanwhile, the victim's realization long done),
+        # so rank 0 must not wait for the rest of that message.
+        kill -STOP "$zero_pid"
+        sleep 0.5
         kill -KILL "$victim_pid"
+        sleep 0.2
+        kill -CONT "$zero_pid"
     fi
     wait "$mpirun_pid"
     status=$?
