@@ -150,6 +150,31 @@ TLoopTrace::TLoopTrace(std::initializer_list<TLoopPoint> points) {
     }
 }
 
+TLoopTrace::TLoopTrace(const TLoopTrace& other)
+    : Count(other.Count),
+      SiteCount(other.SiteCount),
+      Last(other.Last),
+      LastFieldKey(other.LastFieldKey),
+      LastSpinSum(other.LastSpinSum),
+      LastSpinChange(other.LastSpinChange) {
+    Blocks.reserve(other.Blocks.size());
+    for (const TBlock& block : other.Blocks) {
+        TBlock& copy = Blocks.emplace_back();
+        copy.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(block.Size);
+        std::memcpy(copy.Bytes.get(), block.Bytes.get(), block.Size);
+        copy.Size = block.Size;
+        copy.Capacity = block.Size;
+    }
+}
+
+TLoopTrace& TLoopTrace::operator=(const TLoopTrace& other) {
+    if (this != &other) {
+        TLoopTrace copy(other);
+        Swap(copy);
+    }
+    return *this;
+}
+
 TLoopTrace::TLoopTrace(TLoopTrace&& other) noexcept {
     Swap(other);
 }
@@ -172,7 +197,18 @@ void TLoopTrace::Swap(TLoopTrace& other) noexcept {
 }
 
 void TLoopTrace::push_back(const TLoopPoint& point) {
-    std::uint8_t code[MaxPointBytes];
+    // A block is filled while a point's longest code fits and never grows: a copied
+    // trace's blocks hold only their bytes, so the copy starts a new block rather than
+    // reallocate one. The first blocks are small, doubling up to the full size, so that a
+    // short branch takes little more than its bytes.
+    if (Blocks.empty() || Blocks.back().Capacity - Blocks.back().Size < MaxPointBytes) {
+        const std::size_t doublings = std::min<std::size_t>(Blocks.size(), BlockDoublings);
+        TBlock& block = Blocks.emplace_back();
+        block.Capacity = BlockBytes >> (BlockDoublings - doublings);
+        block.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(block.Capacity);
+    }
+    TBlock& block = Blocks.back();
+    std::uint8_t* const code = block.Bytes.get() + block.Size;
     const std::uint64_t fieldKey = OrderedKey(point.Field);
     const std::uint64_t fieldCode = ZigZag(static_cast<std::int64_t>(fieldKey - LastFieldKey));
     const std::optional<std::int64_t> spinSum = SpinSumOf(point.Magnetization, SiteCount);
@@ -204,16 +240,7 @@ void TLoopTrace::push_back(const TLoopPoint& point) {
         LastSpinSum = *spinSum;
         LastSpinChange = change;
     }
-    const auto length = static_cast<std::size_t>(end - code);
-    // A block is filled up to its capacity and never grows: a copied trace's blocks hold
-    // only their bytes, so the copy starts a new block rather than reallocate one. The
-    // first blocks are small, doubling up to the full size, so that a short branch takes
-    // little more than its bytes.
-    if (Blocks.empty() || Blocks.back().capacity() - Blocks.back().size() < length) {
-        const std::size_t doublings = std::min<std::size_t>(Blocks.size(), BlockDoublings);
-        Blocks.emplace_back().reserve(BlockBytes >> (BlockDoublings - doublings));
-    }
-    Blocks.back().insert(Blocks.back().end(), code, end);
+    block.Size += static_cast<std::size_t>(end - code);
     LastFieldKey = fieldKey;
     Last = point;
     ++Count;
@@ -234,7 +261,7 @@ TLoopTrace::TIterator TLoopTrace::end() const {
 std::size_t TLoopTrace::HeldBytes() const {
     std::size_t bytes = 0;
     for (const TBlock& block : Blocks) {
-        bytes += block.capacity();
+        bytes += block.Capacity;
     }
     return bytes;
 }
@@ -242,7 +269,7 @@ std::size_t TLoopTrace::HeldBytes() const {
 std::size_t TLoopTrace::CodeBytes() const {
     std::size_t bytes = 0;
     for (const TBlock& block : Blocks) {
-        bytes += block.size();
+        bytes += block.Size;
     }
     return bytes;
 }
@@ -274,11 +301,11 @@ TLoopTrace::TIterator& TLoopTrace::TIterator::operator++() {
 }
 
 void TLoopTrace::TIterator::Decode() {
-    if (Offset == Trace->Blocks[Block].size()) {
+    if (Offset == Trace->Blocks[Block].Size) {
         ++Block;
         Offset = 0;
     }
-    const std::uint8_t* const start = Trace->Blocks[Block].data();
+    const std::uint8_t* const start = Trace->Blocks[Block].Bytes.get();
     const std::uint8_t* in = start + Offset;
     const std::uint64_t joined = GetPrefixed(in);
     auto follow = static_cast<TFollow>(joined & 3);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "looppoint.h"
@@ -31,8 +32,8 @@ public:
     // rounded to double) are kept as spin sums. `sites` <= 0 keeps them raw.
     explicit TLoopTrace(std::int64_t sites);
     TLoopTrace(std::initializer_list<TLoopPoint> points);
-    TLoopTrace(const TLoopTrace&) = default;
-    TLoopTrace& operator=(const TLoopTrace&) = default;
+    TLoopTrace(const TLoopTrace& other);
+    TLoopTrace& operator=(const TLoopTrace& other);
     // A trace moved from is empty, with raw magnetizations.
     TLoopTrace(TLoopTrace&& other) noexcept;
     TLoopTrace& operator=(TLoopTrace&& other) noexcept;
@@ -60,12 +61,17 @@ public:
 
 private:
     friend class TIterator;
-    using TBlock = std::vector<std::uint8_t>;
+    // Codes are written straight into a block, which is left for a new one when a point's
+    // longest code may no longer fit.
+    struct TBlock {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Size = 0;
+        std::size_t Capacity = 0;
+    };
 
     void Swap(TLoopTrace& other) noexcept;
 
     std::vector<TBlock> Blocks;
-    std::size_t LastBlockUsed = 0;
     std::size_t Count = 0;
     std::int64_t SiteCount = 0;
     // What the next point's code is the change from.

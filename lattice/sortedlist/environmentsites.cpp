@@ -71,8 +71,8 @@ void TEnvironmentSites::ClearMarks() {
 }
 
 // The table entry the neighbour rule takes, as TCompactLattice::ExchangeFieldWith looks it
-// up; on the torus every site sums its four wrapped neighbours in an interior site's order.
-int TEnvironmentSites::EnvironmentOf(std::size_t site) const {
+// up; on the torus every site sums its four wrapped neighbours in an inner site's order.
+int TEnvironmentSites::EdgeEnvironmentOf(std::size_t site) const {
     const std::size_t row = Row(site);
     const int i = static_cast<int>(row) + 1;
     const int j = static_cast<int>(site - row * StorageStride) + 1;

@@ -100,7 +100,16 @@ public:
     int GroupOfEnvironment(int environment) const { return EnvironmentGroups[environment]; }
     int GroupOf(std::size_t site) const { return GroupOfEnvironment(EnvironmentOf(site)); }
     // The environment of a site from the neighbours' spins and constants as they stand.
-    int EnvironmentOf(std::size_t site) const;
+    int EnvironmentOf(std::size_t site) const {
+        const std::size_t row = Row(site);
+        const std::size_t column = site - row * StorageStride;
+        if (Inner(row, column)) {
+            return FourEnvironment[Term(site - 1) | Term(site + 1) << 2 |
+                                   Term(site - StorageStride) << 4 |
+                                   Term(site + StorageStride) << 6];
+        }
+        return EdgeEnvironmentOf(site);
+    }
 
     // Calls visit(site) for every site of the block, in sweep order.
     template <typename Visit>
@@ -116,8 +125,16 @@ public:
     template <typename Reader>
     void ForEachReader(std::size_t site, Reader&& reader) const {
         const std::size_t row = Row(site);
+        const std::size_t column = site - row * StorageStride;
+        if (Periodic && Inner(row, column)) {
+            reader(site - 1);
+            reader(site + 1);
+            reader(site - StorageStride);
+            reader(site + StorageStride);
+            return;
+        }
         const int i = static_cast<int>(row) + 1;
-        const int j = static_cast<int>(site - row * StorageStride) + 1;
+        const int j = static_cast<int>(column) + 1;
         if (Periodic) {
             reader(IndexOf(i, Previous(j)));
             reader(IndexOf(i, Next(j)));
@@ -136,7 +153,15 @@ private:
     static constexpr int LocalShift = 2;
     static constexpr std::uint8_t LocalBits = 0x0f << LocalShift;
     static constexpr std::uint8_t MarkBit = 1u << 6;
-    unsigned Code(int i, int j) const { return compact_site::TermCode(Flags[IndexOf(i, j)]); }
+    unsigned Code(int i, int j) const { return Term(IndexOf(i, j)); }
+    unsigned Term(std::size_t site) const { return compact_site::TermCode(Flags[site]); }
+    int EdgeEnvironmentOf(std::size_t site) const;
+    // Neither on the first nor on the last row or column: both edge rules then take the
+    // four neighbours as they lie in storage.
+    bool Inner(std::size_t row, std::size_t column) const {
+        const auto inner = static_cast<std::size_t>(N) - 2;
+        return row - 1 < inner && column - 1 < inner;  // 1 <= row, column <= N - 2
+    }
     int Previous(int i) const { return i == 1 ? N : i - 1; }
     int Next(int i) const { return i == N ? 1 : i + 1; }
 
