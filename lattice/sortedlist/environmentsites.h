@@ -61,6 +61,14 @@ public:
     }
     void PrefetchFlags(std::size_t site) const { PrefetchLine(Flags + site); }
     void PrefetchField(std::size_t site) const { PrefetchLine(Fields + site); }
+    // The same for the site `rows` rows above (< 0) or below. A row beyond the lattice is
+    // asked for as well: a hint never faults, and no bounds are worked out.
+    void PrefetchFieldRow(std::size_t site, std::ptrdiff_t rows) const {
+        PrefetchLine(RowsAway(Fields + site, rows));
+    }
+    void PrefetchFlagsRow(std::size_t site, std::ptrdiff_t rows) const {
+        PrefetchLine(RowsAway(Flags + site, rows));
+    }
 
     // The environment a site had when it last kept one (SetEnvironment), and its mark.
     int KeptEnvironment(std::size_t site) const {
@@ -121,7 +129,9 @@ public:
         }
     }
 
-    // Calls reader(r) for every site whose exchange field has a term of this site's spin.
+    // Calls reader(r) for every site whose exchange field has a term of this site's spin:
+    // at most four neighbours, each with at most three copies.
+    static constexpr std::size_t MaxReaders = 16;
     template <typename Reader>
     void ForEachReader(std::size_t site, Reader&& reader) const {
         const std::size_t row = Row(site);
@@ -156,6 +166,14 @@ private:
     unsigned Code(int i, int j) const { return Term(IndexOf(i, j)); }
     unsigned Term(std::size_t site) const { return compact_site::TermCode(Flags[site]); }
     int EdgeEnvironmentOf(std::size_t site) const;
+    // The address of the entry `rows` rows from this one, worked out as a number: it may
+    // lie outside the lattice.
+    template <typename T>
+    const void* RowsAway(const T* entry, std::ptrdiff_t rows) const {
+        const auto bytes = rows * static_cast<std::ptrdiff_t>(StorageStride * sizeof(T));
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(entry) +
+                                             static_cast<std::uintptr_t>(bytes));
+    }
     // Neither on the first nor on the last row or column: both edge rules then take the
     // four neighbours as they lie in storage.
     bool Inner(std::size_t row, std::size_t column) const {

@@ -2,6 +2,7 @@
 #include "sortedlistlattice.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -96,15 +97,13 @@ TSortedListLattice::TKey TSortedListLattice::KeyOf(long double bias) const {
 
 // The bias a key was formed from.
 long double TSortedListLattice::BiasOfKey(TKey key) const {
-    const bool flipped =
-        Ascending && SortedListFault != TSortedListFault::HeadsInDownwardOrder;
+    const bool flipped = Ascending && SortedListFault != TSortedListFault::HeadsInDownwardOrder;
     const TKey ascending = flipped ? KeyMask - key : key;
     const bool negative = ascending < KeyTop;
     const TKey magnitude = negative ? KeyTop - 1 - ascending : ascending - KeyTop;
     const auto mantissa = static_cast<std::uint64_t>(magnitude);
-    const auto signAndExponent =
-        static_cast<std::uint16_t>(static_cast<std::uint16_t>(magnitude >> 64) |
-                                   (negative ? 0x8000u : 0u));
+    const auto signAndExponent = static_cast<std::uint16_t>(
+        static_cast<std::uint16_t>(magnitude >> 64) | (negative ? 0x8000u : 0u));
     long double bias = 0.0L;
     std::memcpy(&bias, &mantissa, sizeof mantissa);
     std::memcpy(reinterpret_cast<char*>(&bias) + sizeof mantissa, &signAndExponent,
@@ -190,30 +189,26 @@ constexpr std::size_t RelaxDistance = 8;
 // The lines a reversal and the refresh of its readers read: the random fields and flags of
 // the rows above, at and below, and the flags of two rows more, which the readers'
 // environments read.
-void TSortedListLattice::PrefetchNeighbourhood(std::size_t site) const {
-    const std::size_t stride = Lattice.Stride();
-    const std::size_t last = Lattice.Slots() - 1;
-    const std::size_t above = site - std::min(site, stride);
-    const std::size_t below = std::min(site + stride, last);
-    for (const std::size_t line : {above, site, below}) {
-        Lattice.Prefetch(line);
+[[gnu::always_inline]] inline void TSortedListLattice::PrefetchNeighbourhood(
+    std::size_t site) const {
+    for (const std::ptrdiff_t rows : {-1, 0, 1}) {
+        Lattice.PrefetchFieldRow(site, rows);
     }
-    Lattice.PrefetchFlags(above - std::min(above, stride));
-    Lattice.PrefetchFlags(std::min(below + stride, last));
+    for (const std::ptrdiff_t rows : {-2, -1, 0, 1, 2}) {
+        Lattice.PrefetchFlagsRow(site, rows);
+    }
 }
 
 // The same two rows further out, where an avalanche's second generation reads: the random
 // fields of the rows two above and below, the flags of those three above and below.
 void TSortedListLattice::PrefetchAvalancheStart(std::size_t site) const {
     PrefetchNeighbourhood(site);
-    const std::size_t stride = Lattice.Stride();
-    const std::size_t last = Lattice.Slots() - 1;
-    const std::size_t twoAbove = site - std::min(site, 2 * stride);
-    const std::size_t twoBelow = std::min(site + 2 * stride, last);
-    Lattice.PrefetchField(twoAbove);
-    Lattice.PrefetchField(twoBelow);
-    Lattice.PrefetchFlags(twoAbove - std::min(twoAbove, stride));
-    Lattice.PrefetchFlags(std::min(twoBelow + stride, last));
+    for (const std::ptrdiff_t rows : {-2, 2}) {
+        Lattice.PrefetchFieldRow(site, rows);
+    }
+    for (const std::ptrdiff_t rows : {-3, 3}) {
+        Lattice.PrefetchFlagsRow(site, rows);
+    }
 }
 
 void TSortedListLattice::Queue(std::size_t site) {
@@ -347,7 +342,8 @@ long long TSortedListLattice::MoveTo(double h) {
 // the new environment's pointer has passed it, it becomes a candidate. (A spin that
 // reversed already keeps its environment until the next branch begins: on this one it
 // reverses no more.)
-void TSortedListLattice::Refresh(std::size_t site, double h, bool stale) {
+[[gnu::always_inline]] inline void TSortedListLattice::Refresh(std::size_t site, double h,
+                                                               bool stale) {
     if (!Member(site)) {
         return;
     }
@@ -429,9 +425,13 @@ long long TSortedListLattice::Relax(double h) {
             if (k + RelaxDistance < Current.size()) {
                 PrefetchNeighbourhood(Current[k + RelaxDistance]);
             }
-            int readers = 0;
-            Lattice.ForEachReader(
-                site, [&](std::size_t reader) { Refresh(reader, h, faulty && ++readers == 4); });
+            // Gathered first, so that one inlined refresh serves every edge rule.
+            std::array<std::size_t, TEnvironmentSites::MaxReaders> readers;
+            std::size_t count = 0;
+            Lattice.ForEachReader(site, [&](std::size_t reader) { readers[count++] = reader; });
+            for (std::size_t r = 0; r < count; ++r) {
+                Refresh(readers[r], h, faulty && r == 3);
+            }
         }
     }
     return reversed;
@@ -457,8 +457,7 @@ void TSortedListLattice::DropStaleCandidates() {
 
 // The candidates crossed at h, the first ones of the heap, join the first generation.
 void TSortedListLattice::QueueCandidates(double h) {
-    while (!Candidates.empty() &&
-           Unstable(BiasOfKey(KeyOfCandidate(Candidates.front())), h)) {
+    while (!Candidates.empty() && Unstable(BiasOfKey(KeyOfCandidate(Candidates.front())), h)) {
         const TCandidate candidate = Candidates.front();
         PopCandidate();
         const std::size_t site = SiteOfCandidate(candidate);
