@@ -82,6 +82,19 @@ public:
     bool Keeps(std::size_t site, int environment) const {
         return KeptLocal(site) == LocalNumber[environment];
     }
+    // Whether a site is down (or up) and keeps an environment, in one look at its flags.
+    struct TSpinAndEnvironment {
+        std::uint8_t Bits = 0;
+        std::uint8_t Value = 0;
+    };
+    TSpinAndEnvironment SpinAndEnvironment(bool down, int environment) const {
+        return {static_cast<std::uint8_t>(compact_site::SpinDown | LocalBits),
+                static_cast<std::uint8_t>((down ? compact_site::SpinDown : 0) |
+                                          LocalNumber[environment] << LocalShift)};
+    }
+    bool Has(std::size_t site, TSpinAndEnvironment state) const {
+        return (Flags[site] & state.Bits) == state.Value;
+    }
     void SetEnvironment(std::size_t site, int environment) {
         Flags[site] = static_cast<std::uint8_t>((Flags[site] & ~LocalBits) |
                                                 LocalNumber[environment] << LocalShift);

@@ -2,8 +2,8 @@
 #include "sorteddynamicsrun.h"
 
 #include "adiabaticloop.h"
-#include "firstloop.h"
 #include "checkedarith.h"
+#include "firstloop.h"
 #include "sweepsequence.h"
 
 namespace {

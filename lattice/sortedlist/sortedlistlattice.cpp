@@ -261,10 +261,15 @@ void TSortedListLattice::QueueCrossedSites(double h) {
             [[unlikely]] {
             --to;
         }
+        const TWalk walk = WalkOf(environment);
+        const std::size_t length = Length(environment);
+        const auto member = Lattice.SpinAndEnvironment(Ascending, environment);
         for (std::size_t position = from; position < to; ++position) {
-            PrefetchFlagsAhead(environment, position, WalkDistance);
-            const std::size_t site = SiteAt(environment, position);
-            if (Member(site) && Lattice.Keeps(site, environment) && !Marked(site)) {
+            if (position + WalkDistance < length) {
+                Lattice.PrefetchFlags(walk(position + WalkDistance));
+            }
+            const std::size_t site = walk(position);
+            if (Lattice.Has(site, member) && !Marked(site)) {
                 Queue(site);
             }
         }
@@ -495,22 +500,25 @@ void TSortedListLattice::Collect(int environment) {
     const std::size_t length = Length(environment);
     const std::size_t from = pointer.Position;
     const std::size_t to = std::min(from + StretchLength, length);
-    const auto isCandidate = [&](std::size_t site) {
-        return Member(site) && Lattice.Keeps(site, environment);
-    };
+    const TWalk walk = WalkOf(environment);
+    // A member of the branch's orientation that keeps this environment.
+    const auto member = Lattice.SpinAndEnvironment(Ascending, environment);
+    const auto isCandidate = [&](std::size_t site) { return Lattice.Has(site, member); };
     if (to < length) {
-        Lattice.PrefetchField(SiteAt(environment, to));  // the next head
+        Lattice.PrefetchField(walk(to));  // the next head
     }
     for (std::size_t position = from; position < to; ++position) {
-        PrefetchFlagsAhead(environment, position, WalkDistance);
+        if (position + WalkDistance < length) {
+            Lattice.PrefetchFlags(walk(position + WalkDistance));
+        }
         // The flags asked for earlier tell whose random field will be read.
         if (position + WalkDistance / 2 < length) {
-            const std::size_t ahead = SiteAt(environment, position + WalkDistance / 2);
+            const std::size_t ahead = walk(position + WalkDistance / 2);
             if (isCandidate(ahead)) {
                 Lattice.PrefetchField(ahead);
             }
         }
-        const std::size_t site = SiteAt(environment, position);
+        const std::size_t site = walk(position);
         if (isCandidate(site)) {
             PushCandidate(Bias(environment, site), site, environment);
             // An avalanche may begin there soon: its lines are on their way meanwhile.

@@ -77,6 +77,19 @@ private:
         const int group = Lattice.GroupOfEnvironment(environment);
         return GroupStart[group + 1] - GroupStart[group];
     }
+    // The same sites from a pointer into the order and a step, looked up once for a walk.
+    struct TWalk {
+        const std::uint32_t* First;
+        std::ptrdiff_t Step;
+        std::size_t operator()(std::size_t position) const {
+            return First[Step * static_cast<std::ptrdiff_t>(position)];
+        }
+    };
+    TWalk WalkOf(int environment) const {
+        const int group = Lattice.GroupOfEnvironment(environment);
+        return Ascending ? TWalk{Order + GroupStart[group + 1] - 1, -1}
+                         : TWalk{Order + GroupStart[group], 1};
+    }
     std::size_t SiteAt(int environment, std::size_t position) const {
         const int group = Lattice.GroupOfEnvironment(environment);
         return Ascending ? Order[GroupStart[group + 1] - 1 - position]
@@ -89,13 +102,6 @@ private:
     double FirstUnstableField(long double bias) const;
 
     void Queue(std::size_t site);
-    // The pointers walk the order one way: the flags a little ahead are asked for early.
-    void PrefetchFlagsAhead(int environment, std::size_t position, std::size_t distance) const {
-        if (position + distance < Length(environment)) {
-            const std::size_t site = SiteAt(environment, position + distance);
-            Lattice.PrefetchFlags(site);
-        }
-    }
     void PrefetchNeighbourhood(std::size_t site) const;
     void PrefetchAvalancheStart(std::size_t site) const;
     std::size_t CrossedEnd(int environment, double h);
@@ -114,9 +120,7 @@ private:
     // so that candidates compare as their biases.
     using TCandidate = TKey;
     static TKey KeyOfCandidate(TCandidate c) { return c >> 40; }
-    static std::size_t SiteOfCandidate(TCandidate c) {
-        return static_cast<std::uint32_t>(c >> 8);
-    }
+    static std::size_t SiteOfCandidate(TCandidate c) { return static_cast<std::uint32_t>(c >> 8); }
     static int EnvironmentOfCandidate(TCandidate c) { return static_cast<std::uint8_t>(c); }
     void PushCandidate(long double bias, std::size_t site, int environment);
     void PopCandidate();
