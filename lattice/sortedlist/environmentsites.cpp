@@ -59,9 +59,9 @@ int TEnvironmentSites::Number(double value, int group) {
 
 void TEnvironmentSites::KeepGroups() {
     static_assert(Groups <= LocalBits >> LocalShift);
-    ForEachSite([&](std::size_t site) {
-        Flags[site] =
-            static_cast<std::uint8_t>((Flags[site] & ~LocalBits) | GroupOf(site) << LocalShift);
+    ForEachEnvironment([&](std::size_t site, int environment) {
+        Flags[site] = static_cast<std::uint8_t>((Flags[site] & ~LocalBits) |
+                                                GroupOfEnvironment(environment) << LocalShift);
     });
 }
 

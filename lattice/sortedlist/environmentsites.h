@@ -124,12 +124,27 @@ public:
     int EnvironmentOf(std::size_t site) const {
         const std::size_t row = Row(site);
         const std::size_t column = site - row * StorageStride;
-        if (Inner(row, column)) {
-            return FourEnvironment[Term(site - 1) | Term(site + 1) << 2 |
-                                   Term(site - StorageStride) << 4 |
-                                   Term(site + StorageStride) << 6];
+        return Inner(row, column) ? InnerEnvironmentOf(site) : EdgeEnvironmentOf(site);
+    }
+    // Calls visit(site, environment) for every site of the block, in sweep order, with the
+    // environment EnvironmentOf gives.
+    template <typename Visit>
+    void ForEachEnvironment(Visit&& visit) const {
+        const auto n = static_cast<std::size_t>(N);
+        for (std::size_t row = 0; row < n; ++row) {
+            const std::size_t first = row * StorageStride;
+            if (!Inner(row, 1)) {
+                for (std::size_t site = first; site < first + n; ++site) {
+                    visit(site, EdgeEnvironmentOf(site));
+                }
+                continue;
+            }
+            visit(first, EdgeEnvironmentOf(first));
+            for (std::size_t site = first + 1; site < first + n - 1; ++site) {
+                visit(site, InnerEnvironmentOf(site));
+            }
+            visit(first + n - 1, EdgeEnvironmentOf(first + n - 1));
         }
-        return EdgeEnvironmentOf(site);
     }
 
     // Calls visit(site) for every site of the block, in sweep order.
@@ -178,6 +193,10 @@ private:
     static constexpr std::uint8_t MarkBit = 1u << 6;
     unsigned Code(int i, int j) const { return Term(IndexOf(i, j)); }
     unsigned Term(std::size_t site) const { return compact_site::TermCode(Flags[site]); }
+    int InnerEnvironmentOf(std::size_t site) const {
+        return FourEnvironment[Term(site - 1) | Term(site + 1) << 2 |
+                               Term(site - StorageStride) << 4 | Term(site + StorageStride) << 6];
+    }
     int EdgeEnvironmentOf(std::size_t site) const;
     // The address of the entry `rows` rows from this one, worked out as a number: it may
     // lie outside the lattice.

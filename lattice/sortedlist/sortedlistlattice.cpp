@@ -56,8 +56,7 @@ void TSortedListLattice::StartBranch(TSweepBranch branch) {
     std::fill(Members.begin(), Members.end(), 0);
     std::fill(Pointers.begin(), Pointers.end(), TPointer{});
     // Spins that reversed on the branch before kept the environment they reversed in.
-    Lattice.ForEachSite([&](std::size_t site) {
-        const int environment = Lattice.EnvironmentOf(site);
+    Lattice.ForEachEnvironment([&](std::size_t site, int environment) {
         Lattice.SetEnvironment(site, environment);
         if (Member(site)) {
             ++Members[environment];
