@@ -35,8 +35,6 @@ public:
     std::size_t Sites() const { return static_cast<std::size_t>(N) * static_cast<std::size_t>(N); }
     // Every storage index, including those outside the block.
     std::size_t Slots() const { return StorageStride * StorageStride; }
-    // The distance in storage of a site from the one below it.
-    std::size_t Stride() const { return StorageStride; }
     std::size_t IndexOf(int i, int j) const {
         return static_cast<std::size_t>(i - 1) * StorageStride + static_cast<std::size_t>(j - 1);
     }
@@ -55,10 +53,6 @@ public:
     }
     double RandomField(std::size_t site) const { return Fields[site]; }
     // Asks the processor for what a look at the site will read.
-    void Prefetch(std::size_t site) const {
-        PrefetchLine(Fields + site);
-        PrefetchLine(Flags + site);
-    }
     void PrefetchFlags(std::size_t site) const { PrefetchLine(Flags + site); }
     void PrefetchField(std::size_t site) const { PrefetchLine(Fields + site); }
     // The same for the site `rows` rows above (< 0) or below. A row beyond the lattice is
@@ -119,7 +113,6 @@ public:
     // environment's pointer then walks only the sites that can have it.)
     static constexpr int Groups = 15;
     int GroupOfEnvironment(int environment) const { return EnvironmentGroups[environment]; }
-    int GroupOf(std::size_t site) const { return GroupOfEnvironment(EnvironmentOf(site)); }
     // The environment of a site from the neighbours' spins and constants as they stand.
     int EnvironmentOf(std::size_t site) const {
         const std::size_t row = Row(site);
