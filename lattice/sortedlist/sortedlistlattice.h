@@ -77,7 +77,7 @@ private:
         const int group = Lattice.GroupOfEnvironment(environment);
         return GroupStart[group + 1] - GroupStart[group];
     }
-    // The same sites from a pointer into the order and a step, looked up once for a walk.
+    // Those sites by position, from a pointer into the order and a step looked up once.
     struct TWalk {
         const std::uint32_t* First;
         std::ptrdiff_t Step;
@@ -91,9 +91,7 @@ private:
                          : TWalk{Order + GroupStart[group], 1};
     }
     std::size_t SiteAt(int environment, std::size_t position) const {
-        const int group = Lattice.GroupOfEnvironment(environment);
-        return Ascending ? Order[GroupStart[group + 1] - 1 - position]
-                         : Order[GroupStart[group] + position];
+        return WalkOf(environment)(position);
     }
     // Whether a spin of the branch's orientation in this environment is unstable at h.
     bool Unstable(long double bias, double h) const;
